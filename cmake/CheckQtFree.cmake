@@ -1,0 +1,7 @@
+file(GLOB_RECURSE files ${ROOT}/*.h ${ROOT}/*.cpp)
+foreach(f ${files})
+  file(STRINGS ${f} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
+  if(hits)
+    message(SEND_ERROR "${f} includes Qt: ${hits}")
+  endif()
+endforeach()

@@ -1,0 +1,67 @@
+#include "core/base/TextCodec.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace qrn {
+
+namespace {
+
+class IconvHandle {
+public:
+    IconvHandle(const char* from, const char* to) : m_cd(::iconv_open(to, from)) {}
+    ~IconvHandle() { if (valid()) ::iconv_close(m_cd); }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+private:
+    iconv_t m_cd;
+};
+
+} // namespace
+
+std::optional<std::string> convertText(std::string_view input, const char* fromCode, const char* toCode)
+{
+    IconvHandle cd(fromCode, toCode);
+    if (!cd.valid())
+        return std::nullopt;
+    std::string out;
+    out.resize(input.size() * 4 + 16);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    size_t used = 0;
+    while (true) {
+        char* outPtr = out.data() + used;
+        size_t outLeft = out.size() - used;
+        size_t rc = ::iconv(cd.get(), inLeft ? &in : nullptr, &inLeft, &outPtr, &outLeft);
+        used = out.size() - outLeft;
+        if (rc != static_cast<size_t>(-1)) {
+            if (inLeft == 0)
+                break;
+            continue;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        return std::nullopt; // EILSEQ or EINVAL: not representable or truncated input
+    }
+    out.resize(used);
+    return out;
+}
+
+std::optional<std::string> utf16ToUtf8(std::string_view bytes)
+{
+    if (bytes.size() >= 2) {
+        auto b0 = static_cast<unsigned char>(bytes[0]);
+        auto b1 = static_cast<unsigned char>(bytes[1]);
+        if (b0 == 0xFF && b1 == 0xFE)
+            return convertText(bytes.substr(2), "UTF-16LE", "UTF-8");
+        if (b0 == 0xFE && b1 == 0xFF)
+            return convertText(bytes.substr(2), "UTF-16BE", "UTF-8");
+    }
+    return convertText(bytes, "UTF-16LE", "UTF-8");
+}
+
+} // namespace qrn
