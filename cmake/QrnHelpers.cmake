@@ -44,10 +44,11 @@ function(qrn_add_fuzzer name)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in the given
-# order first (dependencies before users), then any others alphabetically.
+# order first (dependencies before users), then any others alphabetically, then the LAST ones.
 function(qrn_add_subfolders)
-  set(done "")
-  foreach(dir ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LAST" ${ARGN})
+  set(done ${ARG_LAST})
+  foreach(dir ${ARG_UNPARSED_ARGUMENTS})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
       list(APPEND done ${dir})
@@ -59,6 +60,11 @@ function(qrn_add_subfolders)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
        AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt
        AND NOT dir IN_LIST done)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+  foreach(dir ${ARG_LAST})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()
   endforeach()
