@@ -1,0 +1,228 @@
+#include "core/matrix/CVariableMatrix.h"
+
+#include "core/app/CMessageLists.h"
+#include "core/app/Texts.h"
+#include "core/matrix/CMatrixBuilder.h"
+#include "core/matrix/CMatrixCache.h"
+#include "core/matrix/CMatrixLoadError.h"
+#include "core/matrix/MatrixFiles.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <filesystem>
+
+namespace qrn {
+
+namespace {
+constexpr int kTextProgramName = 62;
+constexpr int kTextNoMatrixFile = 667;
+constexpr int kTextMore = 298;
+constexpr int kTextInNoVersion = 780;
+constexpr int kTextFromVersion = 781;
+constexpr std::size_t kMaxReportLines = 31;
+} // namespace
+
+void CVariableMatrix::load(const sMatrixFolders& folders)
+{
+    namespace fs = std::filesystem;
+    const std::string matrixFolder = folders.matrixFolder();
+    std::error_code ec;
+    fs::create_directories(folders.appDataFolder, ec);
+    fs::create_directories(matrixFolder, ec);
+    copyMissingFiles(folders.programFolder, matrixFolder, ".zqx");
+    copyMissingFiles(folders.programFolder, folders.appDataFolder, ".csv");
+    // The bit-name files travel with the matrix files.
+    for (const char* name : CBitValues::kFileNames)
+        copyMissingFiles(folders.programFolder, matrixFolder, name);
+
+    const std::vector<sMatrixFile> files = findMatrixFiles(matrixFolder, kEdition);
+    const std::int64_t newest = newestMatrixFileTime(matrixFolder, files);
+    const std::uint32_t check = versionListCheck(files);
+    const std::string cachePath = folders.appDataFolder + "/zqxcache.bin";
+
+    clear();
+    if (CMatrixCache::read(cachePath, *this, newest, check)) {
+        m_loadedFromCache = true;
+        return;
+    }
+    if (files.empty())
+        throw CMatrixLoadError(formatPrintf(LoadText(kTextNoMatrixFile).c_str(), matrixFolder.c_str(),
+                                            LoadText(kTextProgramName).c_str()));
+    m_bitValues.loadFolder(matrixFolder);
+    CMatrixBuilder builder(*this);
+    for (const sMatrixFile& file : files)
+        builder.addVersionFile(file.versionNumber, matrixFolder + "/" + file.fileName);
+    CMatrixCache::write(cachePath, *this, newest, check);
+}
+
+void CVariableMatrix::clear()
+{
+    m_all.clear();
+    m_macroHeads.clear();
+    m_versions.clear();
+    m_bitValues.clear();
+    m_headByMacro.clear();
+    m_versionByMacro.clear();
+    m_loadedFromCache = false;
+}
+
+void CVariableMatrix::buildIndexes()
+{
+    if (m_headByMacro.size() != m_macroHeads.size()) {
+        m_headByMacro.clear();
+        for (const CDeviceValue* head : m_macroHeads)
+            m_headByMacro.emplace(head->macro, head);
+    }
+    // Versions never change once post-processed: index only the new ones.
+    std::size_t first = m_versionByMacro.size();
+    m_versionByMacro.resize(m_versions.size());
+    for (std::size_t i = first; i < m_versions.size(); ++i) {
+        auto& index = m_versionByMacro[i];
+        for (const CDeviceValue* value : m_versions[i]->descriptors)
+            index.emplace(value->macro, value); // keeps the first in coordinate order
+    }
+}
+
+const CDeviceWerte* CVariableMatrix::versionOf(const sMatrixDevice* device) const
+{
+    if (!device)
+        return nullptr;
+    if (device->version)
+        return device->version;
+    return m_versions.empty() ? nullptr : m_versions.front().get();
+}
+
+const CDeviceWerte* CVariableMatrix::version(int versionNumber) const
+{
+    for (const auto& version : m_versions)
+        if (version->versionNumber == versionNumber)
+            return version.get();
+    return nullptr;
+}
+
+const CDeviceValue* CVariableMatrix::find(const sMatrixDevice* device, std::string_view macro) const
+{
+    const CDeviceWerte* version = versionOf(device);
+    if (!version) {
+        auto found = m_headByMacro.find(macro);
+        return found == m_headByMacro.end() ? nullptr : found->second;
+    }
+    auto position = static_cast<std::size_t>(std::countr_zero(version->versionBit));
+    if (position < m_versionByMacro.size() && m_versions[position].get() == version) {
+        auto found = m_versionByMacro[position].find(macro);
+        return found == m_versionByMacro[position].end() ? nullptr : found->second;
+    }
+    for (const CDeviceValue* value : version->descriptors)
+        if (value->macro == macro)
+            return value;
+    return nullptr;
+}
+
+const CDeviceValue* CVariableMatrix::findIgnoreCase(const sMatrixDevice& device, std::string_view macro) const
+{
+    const CDeviceWerte* version = versionOf(&device);
+    if (!version)
+        return nullptr;
+    auto equal = [macro](const std::string& candidate) {
+        return candidate.size() == macro.size()
+            && std::equal(candidate.begin(), candidate.end(), macro.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const CDeviceValue* value : version->descriptors)
+        if (equal(value->macro))
+            return value;
+    return nullptr;
+}
+
+const CDeviceValue* CVariableMatrix::findByRegister(const sMatrixDevice* device, int registerNo) const
+{
+    const CDeviceWerte* version = versionOf(device);
+    const auto& list = version ? version->descriptors : m_macroHeads;
+    for (const CDeviceValue* value : list)
+        if (value->registerNo == registerNo)
+            return value;
+    return nullptr;
+}
+
+const CDeviceValue* CVariableMatrix::findOrCollect(const sMatrixDevice* device, std::string_view macro)
+{
+    const CDeviceValue* found = find(device, macro);
+    if (!found && m_collectMissing
+        && std::find(m_missing.begin(), m_missing.end(), macro) == m_missing.end())
+        m_missing.emplace_back(macro);
+    return found;
+}
+
+const CDeviceValue& CVariableMatrix::variantForDevice(const CDeviceValue& value, const sMatrixDevice& device) const
+{
+    const CDeviceWerte* version = versionOf(&device);
+    if (version) {
+        const CDeviceValue* member = &value;
+        do {
+            if (member->versionMask & version->versionBit)
+                return *member;
+            member = member->nextVariant;
+        } while (member && member != &value);
+    }
+    if (!m_variantWarned.exchange(true) && m_warn)
+        m_warn(formatPrintf("%s: keine passende Version für mw %d", value.macro.c_str(), device.versionNumber));
+    return value;
+}
+
+bool CVariableMatrix::existsForDevice(const CDeviceValue& value, const sMatrixDevice& device) const
+{
+    const CDeviceWerte* version = versionOf(&device);
+    if (!version)
+        return false;
+    const CDeviceValue* member = &value;
+    do {
+        if (member->versionMask & version->versionBit)
+            return true;
+        member = member->nextVariant;
+    } while (member && member != &value);
+    return false;
+}
+
+const sAccessKind* CVariableMatrix::accessKind(const CDeviceValue& value, const sMatrixDevice& device) const
+{
+    const CDeviceValue& variant = variantForDevice(value, device);
+    return device.alternateAccess ? variant.alternateAccessKind : variant.accessKind;
+}
+
+const CDeviceWerte* CVariableMatrix::firstVersion(const CDeviceValue& value) const
+{
+    std::uint32_t mask = 0;
+    const CDeviceValue* member = &value;
+    do {
+        mask |= member->versionMask;
+        member = member->nextVariant;
+    } while (member && member != &value);
+    if (mask == 0)
+        return nullptr;
+    auto position = static_cast<std::size_t>(std::countr_zero(mask));
+    return position < m_versions.size() ? m_versions[position].get() : nullptr;
+}
+
+std::string CVariableMatrix::missingReport()
+{
+    std::string report;
+    std::size_t lines = 0;
+    for (const std::string& macro : m_missing) {
+        if (lines == kMaxReportLines) {
+            report += LoadText(kTextMore);
+            break;
+        }
+        const CDeviceValue* head = find(nullptr, macro);
+        const CDeviceWerte* first = head ? firstVersion(*head) : nullptr;
+        std::string where = first ? formatPrintf(LoadText(kTextFromVersion).c_str(), first->versionNumber)
+                                  : LoadText(kTextInNoVersion);
+        report += formatPrintf("%-15s (%s)\n", macro.c_str(), where.c_str());
+        ++lines;
+    }
+    m_missing.clear();
+    return report;
+}
+
+} // namespace qrn
