@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <array>
 
 #include "core/comm/CBlockCache.h"
 #include "core/comm/CMbId.h"
@@ -23,7 +24,7 @@ class CMessageLists;
 class CModbusTcpTransport;
 class CModbusRtuTransport;
 class IModbusTransport;
-class CStopEvent;
+class CWakeEvent;
 
 // The Modbus master of one device: the only code that talks Modbus to it. One worker thread
 // keeps every registered register block fresh (function code 0x43) and performs queued writes
@@ -95,7 +96,9 @@ private:
     void performWrite(sMbQueue& entry, bool& cycleFailed);
     void completeWrite(sMbQueue& entry, int outcome);
     void failAllQueuedWrites();
-    bool pauseFor(int ms);
+    void pauseFor(int ms);
+    void idlePause();
+    std::uint8_t unitId() const;
     void log(const std::string& text);
     void popup(const std::string& text);
 
@@ -117,7 +120,8 @@ private:
     std::jthread m_worker;
     std::atomic<bool> m_reconnect{false};
     std::atomic<bool> m_running{false};
-    std::unique_ptr<CStopEvent> m_stopEvent;
+    std::unique_ptr<CWakeEvent> m_stopEvent; // stays signalled from Stop until the next Start
+    std::unique_ptr<CWakeEvent> m_wakeEvent; // new work for an idle worker
     std::string m_activeIpAddress;
     std::atomic<bool> m_tcpActive{false};
     std::atomic<bool> m_closePort{false};
@@ -129,7 +133,14 @@ private:
     std::mutex m_queueLock;
     std::shared_ptr<CBlockCache> m_blocks;
 
+    std::string m_openPortName; // copy for ApplySettings on other threads (config lock)
+
+    // Worker-only state.
     sReadRequest m_request; // the merged request, kept between loop passes
+    int m_readsThisCycle = 0;
+    std::array<std::uint8_t, modbus::kRequestBufferSize> m_requestBuffer{};
+    std::array<std::uint8_t, modbus::kResponseBufferSize> m_response{};
+    std::array<std::uint8_t, modbus::kRegisterDataSize> m_registerData{};
     std::atomic<std::uint64_t> m_completedCycles{0};
     std::atomic<std::uint64_t> m_readRequests{0};
 };
