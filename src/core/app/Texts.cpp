@@ -1,6 +1,9 @@
 #include "core/app/Texts.h"
 
+#include "core/app/CTextCatalog.h"
+
 #include <algorithm>
+#include <mutex>
 #include <string_view>
 
 namespace qrn {
@@ -16,6 +19,9 @@ constexpr BuiltinEntry kGermanTexts[] = {
 #include "de_texts.inc"
 };
 
+std::mutex g_catalogLock;
+std::shared_ptr<const CTextCatalog> g_catalog;
+
 std::string replaceAll(std::string text, std::string_view what, const std::string& with)
 {
     for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
@@ -23,25 +29,67 @@ std::string replaceAll(std::string text, std::string_view what, const std::strin
     return text;
 }
 
+std::string rawText(int id)
+{
+    if (auto catalog = CurrentTextCatalog())
+        if (const std::string* text = catalog->Find(id))
+            return *text;
+    return BuiltinText(id);
+}
+
 } // namespace
 
 std::string BuiltinText(int id)
 {
+    // Later lines of the table win, as they would in a string table built from it.
+    const char8_t* found = nullptr;
     for (const auto& e : kGermanTexts)
         if (e.id == id)
-            return reinterpret_cast<const char*>(e.text);
-    return {};
+            found = e.text;
+    return found ? reinterpret_cast<const char*>(found) : std::string();
+}
+
+std::string FillText(const std::string& pattern, const std::vector<std::string>& args)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            if (next < args.size())
+                out += args[next];
+            ++next;
+            ++i;
+        } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+void SetTextCatalog(std::shared_ptr<const CTextCatalog> catalog)
+{
+    std::lock_guard lock(g_catalogLock);
+    g_catalog = std::move(catalog);
+}
+
+std::shared_ptr<const CTextCatalog> CurrentTextCatalog()
+{
+    std::lock_guard lock(g_catalogLock);
+    return g_catalog;
 }
 
 std::string LoadText(int id)
 {
-    std::string text = BuiltinText(id);
+    std::string text = rawText(id);
     // Only the first placeholder kind that occurs is replaced (all of its occurrences).
     static constexpr std::pair<std::string_view, int> kPlaceholders[] = {
         {"<DEVICE_NAME>", 756}, {"<DEVICES_NAME>", 1652}, {"<APP_NAME>", 62}};
     for (const auto& [placeholder, textId] : kPlaceholders)
         if (text.find(placeholder) != std::string::npos)
-            return replaceAll(text, placeholder, LoadText(textId));
+            return replaceAll(text, placeholder, rawText(textId));
     return text;
 }
 
