@@ -1,0 +1,105 @@
+#include "SimTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace qrn::sim::test {
+namespace {
+
+double number(const SimDevice& device, const char* macro)
+{
+    const auto value = device.value(macro);
+    EXPECT_TRUE(value.has_value()) << macro;
+    return value ? value->number : 0.0;
+}
+
+SimDeviceConfig config(int cycle = 180, int events = 300)
+{
+    SimDeviceConfig c;
+    c.process.cycleSeconds = cycle;
+    c.process.eventPeriodSeconds = events;
+    return c;
+}
+
+TEST(SimProcess, AnalysisCycleRunsAndSwitchesThroughSixStreams)
+{
+    auto device = makeTestDevice(config(60, 0));
+    EXPECT_EQ(number(*device, "StreamNo_ALL"), 1);
+    device->advance(45);
+    EXPECT_EQ(number(*device, "CurrentRunningTime"), 45);
+    std::vector<int> streams;
+    for (int i = 0; i < 7; ++i) {
+        device->advance(60);
+        streams.push_back(static_cast<int>(number(*device, "StreamNo_ALL")));
+    }
+    EXPECT_EQ(streams, (std::vector<int>{2, 3, 4, 5, 6, 1, 2}));
+    EXPECT_EQ(number(*device, "CurrentRunningTime"), 45);
+}
+
+TEST(SimProcess, HeatingValuesDifferPerStreamAndStayPlausible)
+{
+    auto device = makeTestDevice(config(60, 0));
+    const char* streams[] = {"Ho_S1", "Ho_S2", "Ho_S3", "Ho_S4", "Ho_S5", "Ho_S6"};
+    double previous = 1e9;
+    for (const char* macro : streams) {
+        const double ho = number(*device, macro);
+        EXPECT_GT(ho, 9.0) << macro;
+        EXPECT_LT(ho, 13.0) << macro;
+        EXPECT_NE(ho, previous) << macro;
+        previous = ho;
+    }
+    const double before = number(*device, "Ho_S1");
+    device->advance(60);
+    EXPECT_NE(number(*device, "Ho_S1"), before) << "a new analysis brings a new result with noise";
+    EXPECT_NEAR(number(*device, "Ho_S1"), before, 0.1);
+}
+
+TEST(SimProcess, ColumnTemperatureFollowsAWrittenSetPoint)
+{
+    auto device = makeTestDevice(config(180, 0));
+    device->advance(10);
+    EXPECT_NEAR(number(*device, "ColumnTemp_0"), number(*device, "SetColumnTemp_0"), 0.5);
+    ASSERT_TRUE(device->setValue("SetColumnTemp_0", {120.0, ""}));
+    device->advance(5);
+    const double halfway = number(*device, "ColumnTemp_0");
+    EXPECT_GT(halfway, 81.0);
+    EXPECT_LT(halfway, 119.0) << "columns heat with a lag";
+    device->advance(300);
+    EXPECT_NEAR(number(*device, "ColumnTemp_0"), 120.0, 0.5);
+}
+
+TEST(SimProcess, WarningsAndErrorsComeAndGoOnTheirSchedule)
+{
+    auto device = makeTestDevice(config(180, 300));
+    // The carrier gas warning (error number 37 = ErrorTab_2 bit 5) is active at 120..179 s.
+    device->advance(100);
+    EXPECT_EQ(number(*device, "ErrorTab_2"), 0);
+    EXPECT_EQ(number(*device, "WarnStatus"), 0);
+    const double carrierOk = number(*device, "CarrierGas_0");
+    EXPECT_GE(carrierOk, number(*device, "CarrierGasMin_0"));
+    EXPECT_LE(carrierOk, number(*device, "CarrierGasMax_0"));
+    device->advance(30);
+    EXPECT_EQ(number(*device, "ErrorTab_2"), 1 << 5);
+    EXPECT_EQ(number(*device, "WarnStatus"), 1 << 2);
+    EXPECT_EQ(static_cast<int>(number(*device, "GC5820Status")) & 4, 4);
+    EXPECT_LT(number(*device, "CarrierGas_0"), number(*device, "CarrierGasMin_0"));
+    device->advance(60);
+    EXPECT_EQ(number(*device, "ErrorTab_2"), 0);
+    EXPECT_EQ(number(*device, "WarnStatus"), 0);
+    // The column error (number 3 = ErrorTab_0 bit 3) at 600..644 s.
+    device->advance(420);
+    EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 3);
+    EXPECT_EQ(number(*device, "ErrorStatus"), 1 << 1);
+}
+
+TEST(SimProcess, SameStartSameRun)
+{
+    auto a = makeTestDevice(config());
+    auto b = makeTestDevice(config());
+    a->advance(500);
+    b->advance(500);
+    EXPECT_EQ(a->value("ColumnTemp_0"), b->value("ColumnTemp_0"));
+    EXPECT_EQ(a->value("Ho_S3"), b->value("Ho_S3"));
+}
+
+} // namespace
+} // namespace qrn::sim::test

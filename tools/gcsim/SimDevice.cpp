@@ -1,0 +1,186 @@
+#include "tools/gcsim/SimDevice.h"
+
+namespace qrn::sim {
+
+namespace {
+
+// The identification block holds its registers as little-endian words: a master compares the
+// raw bytes of each register read as a little-endian number.
+std::uint16_t littleEndianWord(int value)
+{
+    return static_cast<std::uint16_t>(((value & 0xFF) << 8) | ((value >> 8) & 0xFF));
+}
+
+} // namespace
+
+SimDevice::SimDevice(SimDeviceConfig config, std::vector<SimVariable> layout, int matrixVersion)
+    : m_config(std::move(config)),
+      m_matrixVersion(matrixVersion),
+      m_bank(std::move(layout), m_config.coding),
+      m_process(m_config.process, m_bank)
+{
+    m_process.initialise();
+    publishIdentity();
+}
+
+void SimDevice::setNumber(int index, double number)
+{
+    if (index == SimRegisterBank::kNoVariable)
+        return;
+    SimValue v = m_bank.value(index);
+    v.number = number;
+    m_bank.setValue(index, v);
+}
+
+void SimDevice::publishIdentity()
+{
+    for (int r = kIdentificationBlock; r < kIdentificationBlock + 10; ++r)
+        m_bank.setFixedRegister(r, 0);
+    m_bank.setFixedRegister(kSignatureRegister, littleEndianWord('Q'));
+    m_bank.setFixedRegister(kSignatureRegister + 1, littleEndianWord('R'));
+    m_bank.setFixedRegister(kSignatureRegister + 2, littleEndianWord('N'));
+    m_bank.setFixedRegister(kTypeCodeRegister, littleEndianWord(m_config.typeCode));
+
+    const int byteOrder = m_config.coding.byteOrder == ByteOrder::HighWordFirst ? 1 : 0;
+    const int textMode = m_config.coding.textMode == TextMode::Utf16 ? 1 : 0;
+    // Registers 200 and 2017 are variables in most matrix versions; where a version has none
+    // there, the device still answers them.
+    if (m_bank.variableAt(kVersionRegister) == SimRegisterBank::kNoVariable)
+        m_bank.setFixedRegister(kVersionRegister, static_cast<std::uint16_t>(m_matrixVersion));
+    else
+        setNumber(m_bank.variableAt(kVersionRegister), m_matrixVersion);
+    if (m_bank.variableAt(kByteOrderRegister) == SimRegisterBank::kNoVariable)
+        m_bank.setFixedRegister(kByteOrderRegister, static_cast<std::uint16_t>(byteOrder));
+    else
+        setNumber(m_bank.variableAt(kByteOrderRegister), byteOrder);
+    setNumber(m_bank.indexOf("MatrixVersion"), m_matrixVersion);
+    setNumber(m_bank.indexOf("ModbusTcpByteOrder"), byteOrder);
+    setNumber(m_bank.indexOf("ModbusTcpTextMode"), textMode);
+    setNumber(m_bank.indexOf("GCVariante"), m_config.variant);
+    setNumber(m_bank.indexOf("GasAnalyzerNo"), static_cast<double>(m_config.measuringUnitNo));
+}
+
+void SimDevice::onWritten(const std::vector<int>& changed)
+{
+    SimCoding coding = m_config.coding;
+    for (int index : changed) {
+        const SimVariable& variable = m_bank.variables()[static_cast<std::size_t>(index)];
+        const double v = m_bank.value(index).number;
+        if (variable.macro == "ModbusTcpByteOrder" || index == m_bank.variableAt(kByteOrderRegister))
+            coding.byteOrder = v != 0 ? ByteOrder::HighWordFirst : ByteOrder::LowWordFirst;
+        else if (variable.macro == "ModbusTcpTextMode" && (v == 0 || v == 1))
+            coding.textMode = v == 1 ? TextMode::Utf16 : TextMode::CodePage437;
+        else if (variable.macro == "GCVariante")
+            m_config.variant = static_cast<int>(v);
+        else if (variable.macro == "GasAnalyzerNo")
+            m_config.measuringUnitNo = static_cast<long>(v);
+    }
+    if (!(coding == m_config.coding)) {
+        m_config.coding = coding;
+        m_bank.setCoding(coding);
+        publishIdentity();
+    }
+}
+
+SimRegisterBank::Refusal SimDevice::forcedException(int start, int count) const
+{
+    for (const SimForcedException& forced : m_config.faults.exceptions) {
+        if (start <= forced.last && start + count - 1 >= forced.first)
+            return static_cast<modbus::ExceptionCode>(forced.code);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> SimDevice::answer(const std::uint8_t* pdu, std::size_t size)
+{
+    const std::uint8_t unit = pdu[0];
+    const std::uint8_t function = pdu[1];
+    auto refuse = [&](modbus::ExceptionCode code) {
+        return modbus::BuildExceptionResponse(unit, function, static_cast<std::uint8_t>(code));
+    };
+    if (!modbus::IsReadFunction(function) && !modbus::IsWriteFunction(function))
+        return refuse(modbus::ExceptionCode::IllegalFunction);
+    const modbus::sRequest request = modbus::ParseRequest({pdu, size});
+    if (!request.error.empty())
+        return refuse(modbus::ExceptionCode::IllegalDataValue);
+    if (auto forced = forcedException(request.start, request.count))
+        return refuse(*forced);
+
+    if (modbus::IsReadFunction(function)) {
+        std::vector<std::uint8_t> data;
+        if (auto refusal = m_bank.read(request.start, request.count, data))
+            return refuse(*refusal);
+        return modbus::BuildReadResponse(unit, function, data);
+    }
+    std::vector<int> changed;
+    if (auto refusal = m_bank.write(request.start, request.count, request.data.data(), m_config.variant == 1, changed))
+        return refuse(*refusal);
+    onWritten(changed);
+    return modbus::BuildWriteResponse(unit, function, request.start, request.count);
+}
+
+SimReply SimDevice::handleRequest(const std::uint8_t* pdu, std::size_t size)
+{
+    std::lock_guard lock(m_lock);
+    SimReply reply;
+    if (size < 2) {
+        reply.kind = SimReply::Kind::Silent;
+        return reply;
+    }
+    ++m_requests;
+    const SimFaults& faults = m_config.faults;
+    if (faults.silenceEvery > 0 && m_requests % static_cast<std::uint64_t>(faults.silenceEvery) == 0) {
+        reply.kind = SimReply::Kind::Silent;
+        return reply;
+    }
+    if (faults.dropEvery > 0 && m_requests % static_cast<std::uint64_t>(faults.dropEvery) == 0) {
+        reply.kind = SimReply::Kind::Drop;
+        return reply;
+    }
+    reply.pdu = answer(pdu, size);
+    ++m_answers;
+    reply.corruptCrc =
+        faults.badCrcEvery > 0 && m_answers % static_cast<std::uint64_t>(faults.badCrcEvery) == 0;
+    reply.delayMs = faults.latencyMs;
+    return reply;
+}
+
+void SimDevice::advance(int seconds)
+{
+    std::lock_guard lock(m_lock);
+    m_process.advance(seconds);
+}
+
+std::optional<SimValue> SimDevice::value(std::string_view macro) const
+{
+    std::lock_guard lock(m_lock);
+    const int index = m_bank.indexOf(macro);
+    if (index == SimRegisterBank::kNoVariable)
+        return std::nullopt;
+    return m_bank.value(index);
+}
+
+bool SimDevice::setValue(std::string_view macro, const SimValue& value)
+{
+    std::lock_guard lock(m_lock);
+    const int index = m_bank.indexOf(macro);
+    if (index == SimRegisterBank::kNoVariable)
+        return false;
+    m_bank.setValue(index, value);
+    onWritten({index});
+    return true;
+}
+
+SimCoding SimDevice::coding() const
+{
+    std::lock_guard lock(m_lock);
+    return m_config.coding;
+}
+
+std::size_t SimDevice::variableCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bank.variables().size();
+}
+
+} // namespace qrn::sim

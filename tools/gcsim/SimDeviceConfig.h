@@ -1,0 +1,53 @@
+#pragma once
+
+#include "tools/gcsim/RegisterCodec.h"
+#include "tools/gcsim/SimProcess.h"
+
+#include <string>
+#include <vector>
+
+namespace qrn::sim {
+
+// An exception code a device answers instead of the data for any request that touches the
+// registers first..last.
+struct SimForcedException {
+    int first = 0;
+    int last = 0;
+    int code = 4;
+    bool operator==(const SimForcedException&) const = default;
+};
+
+// Faults a technician can switch on to see how the program copes.
+struct SimFaults {
+    int latencyMs = 0;      // every answer leaves this late
+    int dropEvery = 0;      // every n-th request closes the connection (TCP) unanswered
+    int silenceEvery = 0;   // every n-th request stays unanswered (1: the device is mute)
+    int badCrcEvery = 0;    // RTU: every n-th answer carries a wrong CRC
+    bool echo = false;      // RTU: the line echoes each request first (RS-485 converter)
+    std::vector<SimForcedException> exceptions;
+    bool operator==(const SimFaults&) const = default;
+};
+
+// Serial line of an RTU device; an empty path or "pty" creates a pseudo-terminal.
+struct SimSerialConfig {
+    std::string path;
+    std::string link;       // optional symbolic link to the pseudo-terminal, for a stable name
+    int baud = 9600;
+    std::string format = "8N1";
+    bool operator==(const SimSerialConfig&) const = default;
+};
+
+struct SimDeviceConfig {
+    std::string name;              // shown in the start-up lines
+    int matrixVersion = 0;         // 0: the newest installed version
+    int variant = 0;               // "GCVariante": 0 analyser GC5820, 1 gateway GC5830
+    SimCoding coding;
+    int unitId = 1;
+    long measuringUnitNo = 4711;   // "GasAnalyzerNo"
+    int typeCode = 1002;           // register 16; 1001/1003 or others make a foreign device
+    SimProcessConfig process;
+    SimFaults faults;
+    bool operator==(const SimDeviceConfig&) const = default;
+};
+
+} // namespace qrn::sim

@@ -1,0 +1,335 @@
+#include "tools/gcsim/SimProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qrn::sim {
+
+namespace {
+
+std::string indexed(const char* pattern, int i)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, i);
+    return buffer;
+}
+
+// Natural gas: mole percent of methane, ethane, propane, i-butane, n-butane, neo-pentane,
+// i-pentane, n-pentane, hexanes+, nitrogen, carbon dioxide.
+constexpr std::array<double, SimProcess::kComponentCount> kBaseComposition{
+    90.0, 5.0, 1.5, 0.3, 0.3, 0.05, 0.1, 0.08, 0.1, 1.5, 1.07};
+// Superior heating value of each component in MJ/m3 (reference 25 degC / 0 degC).
+constexpr std::array<double, SimProcess::kComponentCount> kHeatingValue{
+    39.84, 70.29, 101.24, 133.8, 134.06, 165.4, 165.4, 165.6, 196.8, 0.0, 0.0};
+// Molar mass in g/mol, for the density.
+constexpr std::array<double, SimProcess::kComponentCount> kMolarMass{
+    16.04, 30.07, 44.10, 58.12, 58.12, 72.15, 72.15, 72.15, 86.18, 28.01, 44.01};
+
+constexpr int kColumns = 3;
+constexpr std::array<double, kColumns> kColumnTempSet{80.0, 100.0, 60.0};
+constexpr std::array<double, kColumns> kInjectorTempSet{120.0, 120.0, 110.0};
+constexpr std::array<double, kColumns> kColumnPressureSet{2.0, 2.5, 1.8};
+// Thermal and pneumatic lag of the columns when a set point changes, in seconds.
+constexpr double kTemperatureLag = 20.0;
+constexpr double kPressureLag = 5.0;
+
+} // namespace
+
+const std::array<const char*, SimProcess::kComponentCount>& SimProcess::componentNames()
+{
+    static const std::array<const char*, kComponentCount> names{
+        "C1", "C2", "C3", "iC4", "nC4", "neoC5", "iC5", "nC5", "C6+", "N2", "CO2"};
+    return names;
+}
+
+const std::vector<SimEvent>& SimProcess::schedule()
+{
+    // Offsets, durations and periods in 1/300 of the event period (300 s by default).
+    static const std::vector<SimEvent> events{
+        {SimEvent::Kind::Warning, 37, 2, 120, 60, 300, "Carrier gas 1 pressure low"},
+        {SimEvent::Kind::Hint, 20, 0, 200, 40, 420, "Calibration due"},
+        {SimEvent::Kind::Error, 3, 1, 600, 45, 900, "Column 1 temperature out of range"},
+        {SimEvent::Kind::Warning, 70, 5, 450, 90, 1200, "Sample gas flow low"},
+    };
+    return events;
+}
+
+SimProcess::SimProcess(SimProcessConfig config, SimRegisterBank& bank)
+    : m_config(config), m_bank(bank), m_random(config.noiseStart)
+{
+    m_config.streamCount = std::clamp(m_config.streamCount, 1, kMaxStreams);
+    m_config.cycleSeconds = std::max(m_config.cycleSeconds, 10);
+    for (int s = 0; s < kMaxStreams; ++s) {
+        // Each stream is a slightly different gas: leaner in methane, richer in the rest.
+        auto& x = m_composition[static_cast<std::size_t>(s)];
+        x = kBaseComposition;
+        x[0] -= 1.2 * s;
+        x[1] += 0.6 * s;
+        x[2] += 0.2 * s;
+        x[9] += 0.3 * s;
+        x[10] += 0.1 * s;
+    }
+}
+
+bool SimProcess::has(const std::string& macro) const
+{
+    return m_bank.indexOf(macro) != SimRegisterBank::kNoVariable;
+}
+
+double SimProcess::number(const std::string& macro, double fallback) const
+{
+    const int index = m_bank.indexOf(macro);
+    return index == SimRegisterBank::kNoVariable ? fallback : m_bank.value(index).number;
+}
+
+void SimProcess::set(const std::string& macro, double value)
+{
+    const int index = m_bank.indexOf(macro);
+    if (index == SimRegisterBank::kNoVariable)
+        return;
+    SimValue v = m_bank.value(index);
+    if (v.number == value)
+        return;
+    v.number = value;
+    m_bank.setValue(index, v);
+}
+
+void SimProcess::setText(const std::string& macro, const std::string& text)
+{
+    const int index = m_bank.indexOf(macro);
+    if (index == SimRegisterBank::kNoVariable)
+        return;
+    SimValue v = m_bank.value(index);
+    if (v.text == text)
+        return;
+    v.text = text;
+    m_bank.setValue(index, v);
+}
+
+double SimProcess::noise(double sigma)
+{
+    std::normal_distribution<double> distribution(0.0, sigma);
+    return distribution(m_random);
+}
+
+void SimProcess::initialise()
+{
+    for (int c = 0; c < kColumns; ++c) {
+        set(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]);
+        set(indexed("ColumnTemp_%d", c), kColumnTempSet[c]);
+        set(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
+        set(indexed("InjectorTemp_%d", c), kInjectorTempSet[c]);
+        set(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
+        set(indexed("ColumnPressure_%d", c), kColumnPressureSet[c]);
+        set(indexed("ColumnEnable_%d", c), 1);
+        set(indexed("ColumnState_%d", c), 1);
+    }
+    set("SampleGasSetVal", 1.0);
+    set("SampleGasMin", 0.5);
+    set("SampleGasMax", 1.5);
+    for (int g = 0; g < 2; ++g) {
+        set(indexed("CarrierGasSetVal_%d", g), 5.5);
+        set(indexed("CarrierGasMin_%d", g), 4.5);
+        set(indexed("CarrierGasMax_%d", g), 6.5);
+        set(indexed("CarrierGasMode_%d", g), 1);
+    }
+    set("SampleGasMode", 1);
+    set("MSStreamCount", m_config.streamCount);
+    for (int i = 0; i < 8; ++i)
+        set(indexed("MSList_%d", i), i < m_config.streamCount ? i + 1 : 0);
+    set("InstrumentState", 1);
+    set("ColumnMode", 1);
+    set("RefMaxCount", 3);
+    set("CalMaxCount", 3);
+    set("CalAverageCount", 3);
+    set("CabinetTemp", 40.0);
+    setText("Messort", "Simulator");
+    // The first results exist before the first analysis ends, as on a device that has run.
+    const int stream = m_stream;
+    for (m_stream = 1; m_stream <= m_config.streamCount; ++m_stream)
+        finishAnalysis();
+    m_stream = stream;
+    m_analyses = 0;
+    updateColumns();
+    updateGases();
+    updateStatus();
+    set("StreamNo_ALL", m_stream);
+    set("CurrentRunningTime", 0);
+}
+
+void SimProcess::advance(int seconds)
+{
+    seconds = std::clamp(seconds, 0, 3600);
+    for (int i = 0; i < seconds; ++i)
+        stepOneSecond();
+}
+
+void SimProcess::stepOneSecond()
+{
+    ++m_elapsed;
+    int running = static_cast<int>(m_elapsed - m_cycleStart);
+    if (running >= m_config.cycleSeconds) {
+        finishAnalysis();
+        ++m_analyses;
+        m_stream = m_stream % m_config.streamCount + 1;
+        m_cycleStart = static_cast<int>(m_elapsed);
+        running = 0;
+    }
+    set("CurrentRunningTime", running);
+    set("StreamNo_ALL", m_stream);
+    set("StreamStatus_ALL", 1);
+    for (int s = 1; s <= 4; ++s) {
+        set(indexed("StreamNo_S%d", s), s);
+        set(indexed("StreamStatus_S%d", s), s == m_stream ? 1 : 0);
+    }
+    set("SamplingChannel", m_stream);
+    set("SelectedValve", m_stream);
+    updateColumns();
+    updateGases();
+    updateStatus();
+    set("CabinetTemp", 40.0 + 0.5 * std::sin(m_elapsed / 600.0) + noise(0.02));
+}
+
+void SimProcess::finishAnalysis()
+{
+    const auto s = static_cast<std::size_t>(m_stream - 1);
+    std::array<double, kComponentCount> x{};
+    double sum = 0;
+    for (std::size_t c = 0; c < x.size(); ++c) {
+        x[c] = std::max(0.0, m_composition[s][c] * (1.0 + noise(0.002)));
+        sum += x[c];
+    }
+    double heating = 0;
+    double molarMass = 0;
+    for (std::size_t c = 0; c < x.size(); ++c) {
+        x[c] *= 100.0 / sum;
+        heating += x[c] / 100.0 * kHeatingValue[c];
+        molarMass += x[c] / 100.0 * kMolarMass[c];
+        const std::string suffix = indexed("_S%d", m_stream);
+        set(std::string("Conc_") + componentNames()[c] + suffix, x[c]);
+        set(indexed("Conc_%d", static_cast<int>(c)) + suffix, x[c]);
+    }
+    const double hoKWh = heating / 3.6;
+    const double density = molarMass / 22.414; // kg/m3 at normal conditions, ideal gas
+    const double relativeDensity = molarMass / 28.96;
+    const std::string suffix = indexed("_S%d", m_stream);
+    set("Ho" + suffix, hoKWh);
+    set("Hu" + suffix, hoKWh * 0.9024);
+    set("Rho" + suffix, density);
+    set("Dv" + suffix, relativeDensity);
+    set("Wobbe" + suffix, hoKWh / std::sqrt(relativeDensity));
+    set("CalculatedJob", m_stream);
+    for (int c = 0; c < kColumns; ++c) {
+        const int unnamed = (m_analyses + c) % 7 == 0 ? 1 : 0;
+        set(indexed("NumberPeaks_%d", c), 4 + c + unnamed);
+        set(indexed("NumberNamedPeaks_%d", c), 4 + c);
+        set(indexed("NumberUnNamedPeaks_%d", c), unnamed);
+    }
+}
+
+std::vector<const SimEvent*> SimProcess::activeEvents() const
+{
+    std::vector<const SimEvent*> active;
+    if (m_config.eventPeriodSeconds <= 0)
+        return active;
+    const double scale = m_config.eventPeriodSeconds / 300.0;
+    for (const SimEvent& event : schedule()) {
+        const double period = event.period * scale;
+        const double offset = event.offset * scale;
+        const double t = static_cast<double>(m_elapsed) - offset;
+        if (t < 0 || period <= 0)
+            continue;
+        if (std::fmod(t, period) < event.duration * scale)
+            active.push_back(&event);
+    }
+    return active;
+}
+
+void SimProcess::updateColumns()
+{
+    const bool columnFault = [this] {
+        for (const SimEvent* event : activeEvents()) {
+            if (event->errorNumber == 3)
+                return true;
+        }
+        return false;
+    }();
+    const double thermal = 1.0 - std::exp(-1.0 / kTemperatureLag);
+    const double pneumatic = 1.0 - std::exp(-1.0 / kPressureLag);
+    for (int c = 0; c < kColumns; ++c) {
+        const auto columnTemp = indexed("ColumnTemp_%d", c);
+        const auto injectorTemp = indexed("InjectorTemp_%d", c);
+        const auto pressure = indexed("ColumnPressure_%d", c);
+        const double setTemp = number(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]) +
+                               (columnFault && c == 0 ? 3.0 : 0.0);
+        const double setInjector = number(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
+        const double setPressure = number(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
+        const double t = number(columnTemp, setTemp);
+        set(columnTemp, t + (setTemp - t) * thermal + noise(0.01));
+        const double ti = number(injectorTemp, setInjector);
+        set(injectorTemp, ti + (setInjector - ti) * thermal + noise(0.02));
+        const double p = number(pressure, setPressure);
+        set(pressure, p + (setPressure - p) * pneumatic + noise(0.001));
+    }
+}
+
+void SimProcess::updateGases()
+{
+    bool carrierLow = false;
+    bool sampleLow = false;
+    for (const SimEvent* event : activeEvents()) {
+        carrierLow = carrierLow || event->errorNumber == 37;
+        sampleLow = sampleLow || event->errorNumber == 70;
+    }
+    const double wave = std::sin(m_elapsed / 90.0);
+    {
+        const double setVal = number("SampleGasSetVal", 1.0);
+        const double lo = number("SampleGasMin", 0.5);
+        const double hi = number("SampleGasMax", 1.5);
+        double value = setVal + 0.02 * wave + noise(0.003);
+        value = sampleLow ? lo - 0.05 : std::clamp(value, lo, hi);
+        set("SampleGas", value);
+        set("SampleGasDev", value - setVal);
+    }
+    for (int g = 0; g < 2; ++g) {
+        const double setVal = number(indexed("CarrierGasSetVal_%d", g), 5.5);
+        const double lo = number(indexed("CarrierGasMin_%d", g), 4.5);
+        const double hi = number(indexed("CarrierGasMax_%d", g), 6.5);
+        double value = setVal + 0.05 * wave + noise(0.005);
+        value = carrierLow && g == 0 ? lo - 0.1 : std::clamp(value, lo, hi);
+        set(indexed("CarrierGas_%d", g), value);
+        set(indexed("CarrierGasDev_%d", g), value - setVal);
+    }
+}
+
+void SimProcess::updateStatus()
+{
+    std::array<std::uint16_t, 100> errorTab{};
+    unsigned hints = 0, warnings = 0, errors = 0;
+    std::vector<std::string> texts;
+    for (const SimEvent* event : activeEvents()) {
+        errorTab[static_cast<std::size_t>(event->errorNumber / 16)] |=
+            static_cast<std::uint16_t>(1u << (event->errorNumber % 16));
+        const unsigned bit = 1u << event->statusBit;
+        switch (event->kind) {
+        case SimEvent::Kind::Hint: hints |= bit; break;
+        case SimEvent::Kind::Warning: warnings |= bit; break;
+        case SimEvent::Kind::Error: errors |= bit; break;
+        }
+        texts.emplace_back(event->text);
+    }
+    for (int i = 0; i < static_cast<int>(errorTab.size()); ++i)
+        set(indexed("ErrorTab_%d", i), errorTab[static_cast<std::size_t>(i)]);
+    set("HinStatus", hints);
+    set("WarnStatus", warnings);
+    set("WarnContactStatus", warnings ? 1 : 0);
+    set("ErrorStatus", errors);
+    set("ErrorContactStatus", errors ? 1 : 0);
+    // Status word: bit 0 analysing, bit 1 hint, bit 2 warning, bit 3 error.
+    set("GC5820Status", 1 | (hints ? 2 : 0) | (warnings ? 4 : 0) | (errors ? 8 : 0));
+    for (int i = 0; i < 20; ++i)
+        setText(indexed("DiWarnText_%d", i), i < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(i)] : "");
+}
+
+} // namespace qrn::sim
