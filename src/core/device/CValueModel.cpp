@@ -31,6 +31,17 @@ const CDeviceValue* CValueModel::Variant(const CDeviceValue* value, const CDevic
     return &m_matrix.variantForDevice(*value, md);
 }
 
+bool CValueModel::Subscribe(CMbId& subscriber, const CDeviceValue* value, CDevice& device) const
+{
+    const CDeviceValue* variant = Variant(value, device);
+    if (!variant || variant->registerCount < 1)
+        return false;
+    const bool added = device.Master().AddBlock(subscriber, variant->registerNo, variant->registerCount);
+    if (const CDeviceValue* source = Variant(variant->unitSource, device); source && source->registerCount > 0)
+        device.Master().AddBlock(subscriber, source->registerNo, source->registerCount);
+    return added;
+}
+
 bool CValueModel::ReadBlock(const CDeviceValue& variant, const CDevice& device, std::vector<std::uint8_t>& out) const
 {
     if (variant.registerCount <= 0 || !device.DataOk())

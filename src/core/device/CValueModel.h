@@ -14,6 +14,7 @@
 namespace qrn {
 
 class CDevice;
+class CMbId;
 class IMbWriteResultTarget;
 
 // The value model: turns the register bytes a device's master caches into values and texts of a
@@ -37,6 +38,10 @@ public:
 
     // The variant of `value` for the device; nullptr when no ring member is valid in its version.
     const CDeviceValue* Variant(const CDeviceValue* value, const CDevice& device) const;
+
+    // Registers the variant's register block, and that of its unit source, with the device's
+    // master under `subscriber`. false when the variable has no variant or no registers.
+    bool Subscribe(CMbId& subscriber, const CDeviceValue* value, CDevice& device) const;
 
     // Raw wire bytes of the variant's block; false when not registered, not yet read, or the
     // device's data are invalid.

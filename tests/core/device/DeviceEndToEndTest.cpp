@@ -1,0 +1,137 @@
+#include "DeviceTestSupport.h"
+
+#include "core/comm/CMbId.h"
+
+#include <cmath>
+
+namespace qrn::test {
+namespace {
+
+struct Coding {
+    sim::ByteOrder byteOrder;
+    sim::TextMode textMode;
+};
+
+class LiveDevice : public ::testing::TestWithParam<Coding> {
+protected:
+    sim::SimDeviceConfig config() const
+    {
+        sim::SimDeviceConfig c;
+        c.coding.byteOrder = GetParam().byteOrder;
+        c.coding.textMode = GetParam().textMode;
+        c.measuringUnitNo = 4711;
+        return c;
+    }
+};
+
+TEST_P(LiveDevice, IdentifiesReadsAndWritesEndToEnd)
+{
+    LivePeer peer(config());
+    ProgramSide program(peer.port);
+    ASSERT_TRUE(program.identify()) << "reader state " << program.device.Reader().State();
+
+    const sDeviceIdentity& id = program.device.Identity();
+    EXPECT_EQ(id.matrixVersionNumber, peer.device->matrixVersion());
+    ASSERT_NE(id.matrixVersion, nullptr);
+    EXPECT_EQ(id.matrixVersion->versionNumber, peer.device->matrixVersion());
+    const int order = GetParam().byteOrder == sim::ByteOrder::HighWordFirst ? kHighWordFirst : kLowWordFirst;
+    const int mode = GetParam().textMode == sim::TextMode::Utf16 ? kTextUtf16 : kTextCodePage437;
+    EXPECT_EQ(id.byteOrder, order);
+    EXPECT_EQ(id.textMode, mode);
+    EXPECT_EQ(program.model.Coding(), (sValueCoding{order, mode}));
+    EXPECT_FALSE(program.device.IsForeign());
+    // The status table feeds the measuring unit number check: state 0 takes the reported number.
+    EXPECT_EQ(program.device.messwerknr, 4711u);
+    EXPECT_EQ(program.device.stateMesswerknr, 1);
+
+    // Values the test puts into the device come back formatted, with their units.
+    ASSERT_TRUE(peer.device->setValue("SetColumnTemp_0", {85.25, ""}));
+    ASSERT_TRUE(peer.device->setValue("Messort", {0, "Kammer \xC3\x9C 3"}));
+    ASSERT_TRUE(peer.device->setValue("UnitHs", {1, ""}));
+    ASSERT_TRUE(peer.device->setValue("CpSerialNumber", {3054, ""}));
+    CMbId subscriber;
+    const char* macros[] = {"SetColumnTemp_0", "Messort", "Ho_S1", "CpSerialNumber", "MSMode"};
+    for (const char* macro : macros)
+        ASSERT_TRUE(program.model.Subscribe(subscriber, program.find(macro), program.device)) << macro;
+    auto text = [&](const char* macro) { return program.model.ValueAsText(program.find(macro), program.device); };
+    ASSERT_TRUE(eventually([&] { return subscriber.AllValid() && text("Messort") == "Kammer \xC3\x9C 3"; }))
+        << text("Messort");
+    EXPECT_TRUE(eventually([&] { return text("SetColumnTemp_0") == "85.2" || text("SetColumnTemp_0") == "85.3"; }))
+        << text("SetColumnTemp_0");
+    EXPECT_EQ(text("CpSerialNumber"), "00000BEE");
+    EXPECT_EQ(program.model.UnitText(program.find("SetColumnTemp_0"), program.device), "\xC2\xB0" "C");
+    EXPECT_EQ(program.model.UnitText(program.find("Ho_S1"), program.device), "MJ/m\xC2\xB3");
+    EXPECT_EQ(program.model.UnitTextForFile(program.find("Ho_S1"), program.device), "MJ/m\xC2\xB3");
+
+    // Writing: a decimal comma, a text and a menu option by its English text.
+    EXPECT_EQ(program.model.WriteFromText(program.find("SetColumnTemp_0"), program.device, "90,5", true), "");
+    EXPECT_EQ(program.model.WriteFromText(program.find("Messort"), program.device, "Ofen \xC3\xA4", false), "");
+    EXPECT_EQ(program.model.WriteFromText(program.find("MSMode"), program.device, "Manual", false), "");
+    EXPECT_TRUE(eventually([&] { return peer.device->value("SetColumnTemp_0")->number == 90.5; }));
+    EXPECT_TRUE(eventually([&] { return peer.device->value("Messort")->text == "Ofen \xC3\xA4"; }))
+        << peer.device->value("Messort")->text;
+    EXPECT_TRUE(eventually([&] { return peer.device->value("MSMode")->number == 1; }));
+    EXPECT_TRUE(eventually([&] { return text("Messort") == "Ofen \xC3\xA4"; }));
+    ASSERT_EQ(program.events.history.size(), 1u);
+    EXPECT_NE(program.events.history[0].find("(SetColumnTemp_0): alter Wert: "), std::string::npos) << program.events.history[0];
+    EXPECT_NE(program.events.history[0].find("neuer Wert: 90,5"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrdersBothModes, LiveDevice,
+                         ::testing::Values(Coding{sim::ByteOrder::HighWordFirst, sim::TextMode::CodePage437},
+                                           Coding{sim::ByteOrder::LowWordFirst, sim::TextMode::CodePage437},
+                                           Coding{sim::ByteOrder::HighWordFirst, sim::TextMode::Utf16},
+                                           Coding{sim::ByteOrder::LowWordFirst, sim::TextMode::Utf16}));
+
+TEST(LiveDeviceIdentification, ForeignDeviceIsLoggedAndItsDataAreInvalid)
+{
+    sim::SimDeviceConfig config;
+    config.typeCode = 1003;
+    LivePeer peer(config);
+    ProgramSide program(peer.port);
+    program.device.Reader().Start();
+    ASSERT_TRUE(eventually([&] {
+        program.device.Reader().Step();
+        return program.device.IsForeign();
+    }));
+    const auto log = program.messages.ReadDeviceMessages();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "Das angeschlossene Ger\xC3\xA4t ist ein FCQ4000TS");
+    EXPECT_FALSE(program.device.DataOk());
+    CMbId subscriber;
+    program.model.Subscribe(subscriber, program.find("MatrixVersion"), program.device);
+    EXPECT_TRUE(eventually([&] { return subscriber.AllValid(); }));
+    EXPECT_EQ(program.model.ValueAsText(program.find("MatrixVersion"), program.device), "???");
+    EXPECT_LE(program.device.Reader().State(), 2);
+}
+
+TEST(LiveDeviceStatusTable, ErrorRegisterBitsBecomeActiveErrorsAndNanIsStoredAsZeroOnce)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ProgramSide program(peer.port);
+    ASSERT_TRUE(program.identify());
+    ASSERT_TRUE(peer.device->setValue("ErrorTab_2", {5, ""}));
+    ASSERT_TRUE(peer.device->setValue("ColumnTemp_0", {std::nan(""), ""}));
+    CDeviceStatusTable& table = program.device.Reader().Table();
+    ASSERT_TRUE(eventually([&] {
+        program.device.Reader().Step();
+        return table.ErrorActive(32);
+    }));
+    EXPECT_TRUE(table.ErrorActive(34));
+    EXPECT_FALSE(table.ErrorActive(33));
+    EXPECT_EQ(table.NextActiveError(0), 32);
+    EXPECT_EQ(table.NextActiveError(33), 34);
+    EXPECT_EQ(table.Value(65 + 2, 0), 5.0);
+    EXPECT_EQ(table.ValueText(65 + 2, 0), "0005");
+    ASSERT_TRUE(eventually([&] {
+        program.device.Reader().Step();
+        return table.Value(148, 0) == 0.0;
+    }));
+    for (int i = 0; i < 3; ++i)
+        program.device.Reader().Step();
+    // Only the first NaN of the run warns (the flag is the value model's, one per program).
+    EXPECT_LE(program.events.warnings.size(), 1u);
+}
+
+} // namespace
+} // namespace qrn::test
