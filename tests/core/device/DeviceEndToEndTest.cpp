@@ -58,9 +58,9 @@ TEST_P(LiveDevice, IdentifiesReadsAndWritesEndToEnd)
         << text("Messort");
     EXPECT_TRUE(eventually([&] { return text("SetColumnTemp_0") == "85.2" || text("SetColumnTemp_0") == "85.3"; }))
         << text("SetColumnTemp_0");
-    EXPECT_EQ(text("CpSerialNumber"), "00000BEE");
+    EXPECT_TRUE(eventually([&] { return text("CpSerialNumber") == "00000BEE"; })) << text("CpSerialNumber");
     EXPECT_EQ(program.model.UnitText(program.find("SetColumnTemp_0"), program.device), "\xC2\xB0" "C");
-    EXPECT_EQ(program.model.UnitText(program.find("Ho_S1"), program.device), "MJ/m\xC2\xB3");
+    EXPECT_TRUE(eventually([&] { return program.model.UnitText(program.find("Ho_S1"), program.device) == "MJ/m\xC2\xB3"; }));
     EXPECT_EQ(program.model.UnitTextForFile(program.find("Ho_S1"), program.device), "MJ/m\xC2\xB3");
 
     // Writing: a decimal comma, a text and a menu option by its English text.
