@@ -186,7 +186,7 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
     IniDocument doc;
     doc.m_sections.push_back({});
     sIniSection* current = &doc.m_sections.back();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    while (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     size_t lineNo = 0;
     while (!text.empty()) {
@@ -284,7 +284,7 @@ std::string IniDocument::Format() const
 {
     std::string out;
     for (const auto& section : m_sections) {
-        if (section.entries.empty() && !section.name.empty())
+        if (section.entries.empty() && section.name.empty())
             continue;
         if (!out.empty())
             out += '\n';
