@@ -5,7 +5,23 @@
 #include "core/matrix/CVariableMatrix.h"
 #include "core/matrix/MatrixFiles.h"
 
+#include <cstdlib>
+
 namespace qrn::sim {
+
+namespace {
+
+void readNumber(const std::string& text, double& out)
+{
+    if (text.empty())
+        return;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (*end == '\0')
+        out = number;
+}
+
+} // namespace
 
 SimMatrix::SimMatrix() = default;
 SimMatrix::~SimMatrix() = default;
@@ -68,6 +84,11 @@ std::string SimMatrix::layout(int versionNumber, std::vector<SimVariable>& out) 
         variable.isUnsigned = descriptor->isUnsigned;
         if (descriptor->type == EValueType::Menue)
             variable.optionCount = static_cast<int>(descriptor->options[0].size());
+        // The shipped rows keep minimum, maximum and start value in the three free text
+        // columns; a column that is no number leaves the range open.
+        readNumber(descriptor->textColumn14, variable.minimum);
+        readNumber(descriptor->textColumn15, variable.maximum);
+        variable.initial = descriptor->textColumn16;
         out.push_back(std::move(variable));
     }
     return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace qrn::sim {
 
@@ -39,7 +40,7 @@ constexpr double kPressureLag = 5.0;
 const std::array<const char*, SimProcess::kComponentCount>& SimProcess::componentNames()
 {
     static const std::array<const char*, kComponentCount> names{
-        "C1", "C2", "C3", "iC4", "nC4", "neoC5", "iC5", "nC5", "C6+", "N2", "CO2"};
+        "C1", "C2", "C3", "iC4", "nC4", "neoC5", "iC5", "nC5", "C6plus", "N2", "CO2"};
     return names;
 }
 
@@ -56,7 +57,7 @@ const std::vector<SimEvent>& SimProcess::schedule()
 }
 
 SimProcess::SimProcess(SimProcessConfig config, SimRegisterBank& bank)
-    : m_config(config), m_bank(bank), m_random(config.noiseStart)
+    : m_config(config), m_bank(bank), m_random(config.noiseStart), m_startTime(std::time(nullptr))
 {
     m_config.streamCount = std::clamp(m_config.streamCount, 1, kMaxStreams);
     m_config.cycleSeconds = std::max(m_config.cycleSeconds, 10);
@@ -81,6 +82,12 @@ double SimProcess::number(const std::string& macro, double fallback) const
 {
     const int index = m_bank.indexOf(macro);
     return index == SimRegisterBank::kNoVariable ? fallback : m_bank.value(index).number;
+}
+
+void SimProcess::setIfUnset(const std::string& macro, double value)
+{
+    if (number(macro, 0.0) == 0.0)
+        set(macro, value);
 }
 
 void SimProcess::set(const std::string& macro, double value)
@@ -116,29 +123,41 @@ double SimProcess::noise(double sigma)
 void SimProcess::initialise()
 {
     for (int c = 0; c < kColumns; ++c) {
-        set(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]);
-        set(indexed("ColumnTemp_%d", c), kColumnTempSet[c]);
-        set(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
-        set(indexed("InjectorTemp_%d", c), kInjectorTempSet[c]);
-        set(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
-        set(indexed("ColumnPressure_%d", c), kColumnPressureSet[c]);
+        setIfUnset(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]);
+        set(indexed("ColumnTemp_%d", c), number(indexed("SetColumnTemp_%d", c), 0));
+        setIfUnset(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
+        set(indexed("InjectorTemp_%d", c), number(indexed("SetInjectorTemp_%d", c), 0));
+        setIfUnset(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
+        set(indexed("ColumnPressure_%d", c), number(indexed("SetColumnPressure_%d", c), 0));
         set(indexed("ColumnEnable_%d", c), 1);
-        set(indexed("ColumnState_%d", c), 1);
+        set(indexed("ColumnState_%d", c), 2); // ready
+        setText(indexed("ColumnName_%d", c), c == 0 ? "HayeSep Q" : c == 1 ? "MolSieve 5A" : "CP-Sil 5");
     }
-    set("SampleGasSetVal", 1.0);
-    set("SampleGasMin", 0.5);
-    set("SampleGasMax", 1.5);
+    // Sample gas flow in ml/min, carrier gas pressure in bar.
+    setIfUnset("SampleGasSetVal", 50.0);
+    setIfUnset("SampleGasMin", 30.0);
+    setIfUnset("SampleGasMax", 70.0);
     for (int g = 0; g < 2; ++g) {
-        set(indexed("CarrierGasSetVal_%d", g), 5.5);
-        set(indexed("CarrierGasMin_%d", g), 4.5);
-        set(indexed("CarrierGasMax_%d", g), 6.5);
+        setIfUnset(indexed("CarrierGasSetVal_%d", g), 5.5);
+        setIfUnset(indexed("CarrierGasMin_%d", g), 4.5);
+        setIfUnset(indexed("CarrierGasMax_%d", g), 6.5);
         set(indexed("CarrierGasMode_%d", g), 1);
     }
-    set("SampleGasMode", 1);
+    set("SampleGasMode", 2);
+    for (int s = 1; s <= kMaxStreams; ++s) {
+        set(indexed("StreamEnable_S%d", s), s <= m_config.streamCount ? 1 : 0);
+        setText(indexed("StreamName_S%d", s), indexed("Pfad %d", s));
+    }
+    for (std::size_t c = 0; c < kBaseComposition.size(); ++c) {
+        set(std::string("CalGas_") + componentNames()[c], kBaseComposition[c]);
+        set(std::string("RF_") + componentNames()[c], 1.0e-6 * (1.0 + 0.05 * static_cast<double>(c)));
+    }
+    set("LastCalibration", static_cast<double>(m_startTime - 3 * 86400));
+    set("OperatingHours", 12840);
     set("MSStreamCount", m_config.streamCount);
     for (int i = 0; i < 8; ++i)
         set(indexed("MSList_%d", i), i < m_config.streamCount ? i + 1 : 0);
-    set("InstrumentState", 1);
+    set("InstrumentState", 2); // analysis
     set("ColumnMode", 1);
     set("RefMaxCount", 3);
     set("CalMaxCount", 3);
@@ -151,6 +170,7 @@ void SimProcess::initialise()
         finishAnalysis();
     m_stream = stream;
     m_analyses = 0;
+    set("DeviceTime", static_cast<double>(m_startTime));
     updateColumns();
     updateGases();
     updateStatus();
@@ -172,7 +192,7 @@ void SimProcess::stepOneSecond()
     if (running >= m_config.cycleSeconds) {
         finishAnalysis();
         ++m_analyses;
-        m_stream = m_stream % m_config.streamCount + 1;
+        m_stream = nextStream();
         m_cycleStart = static_cast<int>(m_elapsed);
         running = 0;
     }
@@ -184,6 +204,9 @@ void SimProcess::stepOneSecond()
         set(indexed("StreamStatus_S%d", s), s == m_stream ? 1 : 0);
     }
     set("SamplingChannel", m_stream);
+    set("DeviceTime", static_cast<double>(m_startTime + m_elapsed));
+    if (m_elapsed % 3600 == 0)
+        set("OperatingHours", number("OperatingHours", 0) + 1);
     set("SelectedValve", m_stream);
     updateColumns();
     updateGases();
@@ -191,35 +214,49 @@ void SimProcess::stepOneSecond()
     set("CabinetTemp", 40.0 + 0.5 * std::sin(m_elapsed / 600.0) + noise(0.02));
 }
 
+int SimProcess::nextStream() const
+{
+    // Streams switched off ("StreamEnable_S<n>" = 0) are skipped; with none left the device
+    // stays on its stream.
+    for (int step = 1; step <= m_config.streamCount; ++step) {
+        const int candidate = (m_stream - 1 + step) % m_config.streamCount + 1;
+        if (number(indexed("StreamEnable_S%d", candidate), 1) != 0)
+            return candidate;
+    }
+    return m_stream;
+}
+
 void SimProcess::finishAnalysis()
 {
     const auto s = static_cast<std::size_t>(m_stream - 1);
+    const std::string suffix = indexed("_S%d", m_stream);
     std::array<double, kComponentCount> x{};
     double sum = 0;
     for (std::size_t c = 0; c < x.size(); ++c) {
         x[c] = std::max(0.0, m_composition[s][c] * (1.0 + noise(0.002)));
         sum += x[c];
     }
+    // The raw sum of a healthy analysis lies within a few tenths of 100 %.
+    const double rawSum = 100.0 + noise(0.15);
     double heating = 0;
     double molarMass = 0;
     for (std::size_t c = 0; c < x.size(); ++c) {
         x[c] *= 100.0 / sum;
         heating += x[c] / 100.0 * kHeatingValue[c];
         molarMass += x[c] / 100.0 * kMolarMass[c];
-        const std::string suffix = indexed("_S%d", m_stream);
-        set(std::string("Conc_") + componentNames()[c] + suffix, x[c]);
-        set(indexed("Conc_%d", static_cast<int>(c)) + suffix, x[c]);
+        set(indexed((std::string("Conc_") + componentNames()[c] + "_%d").c_str(), m_stream), x[c]);
     }
     const double hoKWh = heating / 3.6;
-    const double density = molarMass / 22.414; // kg/m3 at normal conditions, ideal gas
     const double relativeDensity = molarMass / 28.96;
-    const std::string suffix = indexed("_S%d", m_stream);
     set("Ho" + suffix, hoKWh);
-    set("Hu" + suffix, hoKWh * 0.9024);
-    set("Rho" + suffix, density);
-    set("Dv" + suffix, relativeDensity);
+    set("Density" + suffix, molarMass / 22.414); // kg/m3 at normal conditions, ideal gas
     set("Wobbe" + suffix, hoKWh / std::sqrt(relativeDensity));
-    set("CalculatedJob", m_stream);
+    set("NormSum" + suffix, rawSum);
+    set("H2S" + suffix, std::max(0.0, 2.0 + 0.3 * static_cast<double>(s) + noise(0.05)));
+    set("LastAnalysis" + suffix, static_cast<double>(m_startTime + m_elapsed));
+    set("AnalysisCount" + suffix, number("AnalysisCount" + suffix, 0) + 1);
+    set(indexed("PathStatus_%d", m_stream - 1), 1);
+    set("CalculatedJob", 0); // analysis
     for (int c = 0; c < kColumns; ++c) {
         const int unnamed = (m_analyses + c) % 7 == 0 ? 1 : 0;
         set(indexed("NumberPeaks_%d", c), 4 + c + unnamed);
@@ -271,6 +308,8 @@ void SimProcess::updateColumns()
         set(injectorTemp, ti + (setInjector - ti) * thermal + noise(0.02));
         const double p = number(pressure, setPressure);
         set(pressure, p + (setPressure - p) * pneumatic + noise(0.001));
+        const double deviation = std::abs(number(columnTemp, setTemp) - setTemp);
+        set(indexed("ColumnState_%d", c), columnFault && c == 0 ? 3 : deviation > 1.0 ? 1 : 2);
     }
 }
 
@@ -282,13 +321,13 @@ void SimProcess::updateGases()
         carrierLow = carrierLow || event->errorNumber == 37;
         sampleLow = sampleLow || event->errorNumber == 70;
     }
-    const double wave = std::sin(m_elapsed / 90.0);
+    const double wave = std::sin(static_cast<double>(m_elapsed) / 90.0);
     {
-        const double setVal = number("SampleGasSetVal", 1.0);
-        const double lo = number("SampleGasMin", 0.5);
-        const double hi = number("SampleGasMax", 1.5);
-        double value = setVal + 0.02 * wave + noise(0.003);
-        value = sampleLow ? lo - 0.05 : std::clamp(value, lo, hi);
+        const double setVal = number("SampleGasSetVal", 50.0);
+        const double lo = number("SampleGasMin", 30.0);
+        const double hi = number("SampleGasMax", 70.0);
+        double value = setVal * (1.0 + 0.01 * wave + noise(0.002));
+        value = sampleLow ? lo * 0.9 : std::clamp(value, lo, hi);
         set("SampleGas", value);
         set("SampleGasDev", value - setVal);
     }
@@ -296,8 +335,8 @@ void SimProcess::updateGases()
         const double setVal = number(indexed("CarrierGasSetVal_%d", g), 5.5);
         const double lo = number(indexed("CarrierGasMin_%d", g), 4.5);
         const double hi = number(indexed("CarrierGasMax_%d", g), 6.5);
-        double value = setVal + 0.05 * wave + noise(0.005);
-        value = carrierLow && g == 0 ? lo - 0.1 : std::clamp(value, lo, hi);
+        double value = setVal * (1.0 + 0.005 * wave + noise(0.0005));
+        value = carrierLow && g == 0 ? lo - 0.1 * (hi - lo) : std::clamp(value, lo, hi);
         set(indexed("CarrierGas_%d", g), value);
         set(indexed("CarrierGasDev_%d", g), value - setVal);
     }

@@ -59,18 +59,21 @@ public:
 private:
     void stepOneSecond();
     void finishAnalysis();
+    int nextStream() const;
     void updateColumns();
     void updateGases();
     void updateStatus();
     double noise(double sigma);
     double number(const std::string& macro, double fallback) const;
     void set(const std::string& macro, double value);
+    void setIfUnset(const std::string& macro, double value); // keeps a start value of the matrix
     void setText(const std::string& macro, const std::string& text);
     bool has(const std::string& macro) const;
 
     SimProcessConfig m_config;
     SimRegisterBank& m_bank;
     std::mt19937 m_random;
+    std::int64_t m_startTime = 0; // device clock at start, seconds since 1970
     long m_elapsed = 0;
     int m_cycleStart = 0;
     int m_stream = 1;

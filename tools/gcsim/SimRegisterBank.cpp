@@ -1,6 +1,7 @@
 #include "tools/gcsim/SimRegisterBank.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qrn::sim {
 
@@ -20,8 +21,19 @@ SimRegisterBank::SimRegisterBank(std::vector<SimVariable> variables, SimCoding c
                 m_owner[r] = static_cast<std::int32_t>(i);
         }
     }
-    for (std::size_t i = 0; i < m_variables.size(); ++i)
+    for (std::size_t i = 0; i < m_variables.size(); ++i) {
+        const SimVariable& variable = m_variables[i];
+        SimValue& value = m_values[i];
+        if (isTextType(variable.type)) {
+            value.text = variable.initial;
+        } else if (!variable.initial.empty()) {
+            char* end = nullptr;
+            const double number = std::strtod(variable.initial.c_str(), &end);
+            if (*end == '\0')
+                value.number = number;
+        }
         encodeInto(static_cast<int>(i));
+    }
 }
 
 int SimRegisterBank::indexOf(std::string_view macro) const
@@ -122,6 +134,8 @@ SimRegisterBank::Refusal SimRegisterBank::write(int start, int count, const std:
             return modbus::ExceptionCode::IllegalDataValue;
         if (variable.type == SimType::Menue && variable.optionCount > 0 &&
             (value.number < 0 || value.number >= variable.optionCount))
+            return modbus::ExceptionCode::IllegalDataValue;
+        if (!isTextType(variable.type) && !(value.number >= variable.minimum && value.number <= variable.maximum))
             return modbus::ExceptionCode::IllegalDataValue;
         updates.emplace_back(static_cast<int>(i), std::move(value));
     }

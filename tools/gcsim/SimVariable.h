@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace qrn::sim {
@@ -29,6 +30,11 @@ struct SimVariable {
     bool writableAlternate = false; // access kind of a gateway ("GCVariante" 1)
     bool isUnsigned = false;
     int optionCount = 0;            // Menue: number of option texts; 0 = no limit known
+    // Range a device accepts for a written number, and the value it starts with (the matrix
+    // rows carry them beside the variable).
+    double minimum = -std::numeric_limits<double>::infinity();
+    double maximum = std::numeric_limits<double>::infinity();
+    std::string initial;
 
     bool operator==(const SimVariable&) const = default;
 };

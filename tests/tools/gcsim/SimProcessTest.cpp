@@ -35,6 +35,19 @@ TEST(SimProcess, AnalysisCycleRunsAndSwitchesThroughSixStreams)
     EXPECT_EQ(number(*device, "CurrentRunningTime"), 45);
 }
 
+TEST(SimProcess, StreamsSwitchedOffAreSkipped)
+{
+    auto device = makeTestDevice(config(60, 0));
+    ASSERT_TRUE(device->setValue("StreamEnable_S3", {0, ""}));
+    ASSERT_TRUE(device->setValue("StreamEnable_S5", {0, ""}));
+    std::vector<int> streams;
+    for (int i = 0; i < 5; ++i) {
+        device->advance(60);
+        streams.push_back(static_cast<int>(number(*device, "StreamNo_ALL")));
+    }
+    EXPECT_EQ(streams, (std::vector<int>{2, 4, 6, 1, 2}));
+}
+
 TEST(SimProcess, HeatingValuesDifferPerStreamAndStayPlausible)
 {
     auto device = makeTestDevice(config(60, 0));

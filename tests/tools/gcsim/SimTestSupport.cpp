@@ -17,15 +17,16 @@ namespace qrn::sim::test {
 namespace {
 
 // One row in the 22-column layout: register; coordinate; macro; count; type; -; -; access;
-// alternate access; hex; unit; format or options (de, en, ru); 3 text columns; texts de, en,
-// ru; description; -.
+// alternate access; hex; unit; format or options (de, en, ru); minimum; maximum; start value;
+// texts de, en, ru; description; -.
 std::string row(int reg, const std::string& coordinate, const std::string& macro, int count, const std::string& type,
                 const std::string& access, const std::string& alternate, const std::string& unit,
-                const std::string& format, const std::string& optionsEn = "", const std::string& optionsRu = "")
+                const std::string& format, const std::string& optionsEn = "", const std::string& optionsRu = "",
+                const std::string& range = ";;")
 {
     std::string text = std::to_string(reg) + ";" + coordinate + ";" + macro + ";" + std::to_string(count) + ";" +
                        type + ";;;" + access + ";" + alternate + ";0;" + unit + ";" + format + ";" + optionsEn + ";" +
-                       optionsRu + ";;;;" + macro + ";" + macro + ";" + macro + ";;\r\n";
+                       optionsRu + ";" + range + ";" + macro + ";" + macro + ";" + macro + ";;\r\n";
     return text;
 }
 
@@ -39,7 +40,7 @@ std::string matrixText(int version)
     t += row(2017, "1.1.4", "ModbusTcpByteOrder", 1, "Integer", "C", "C", "", "%d");
     t += row(2018, "1.1.5", "ModbusTcpTextMode", 1, "Integer", "C", "C", "", "%d");
     t += row(300, "1.1.6", "Messort", 10, "Text", "C", "C", "", "%s");
-    t += row(400, "2.1.1", "SetColumnTemp_0", 2, "Float", "C", "C", "°C", "%.1f");
+    t += row(400, "2.1.1", "SetColumnTemp_0", 2, "Float", "C", "C", "°C", "%.1f", "", "", "30;150;80");
     t += row(402, "2.1.2", "ColumnTemp_0", 2, "Float", "A", "A", "°C", "%.2f");
     t += row(404, "2.1.3", "SetInjectorTemp_0", 2, "Float", "C", "C", "°C", "%.1f");
     t += row(406, "2.1.4", "InjectorTemp_0", 2, "Float", "A", "A", "°C", "%.2f");
@@ -66,6 +67,9 @@ std::string matrixText(int version)
     t += row(904, "6.1.3", "Total", 2, "Long", "C", "C", "", "%d");
     t += row(906, "6.1.4", "Stamp", 2, "Unixtime", "C", "C", "", "");
     t += row(910, "6.1.5", "GatewayOnly", 1, "Integer", "A", "C", "", "%d");
+    for (int s = 1; s <= 6; ++s)
+        t += row(1100 + s, "6.2." + std::to_string(s), "StreamEnable_S" + std::to_string(s), 1, "Menue", "C", "C", "",
+                 "{Aus|Ein}", "{Off|On}", "{Off|On}");
     t += row(1000, "6.1.6", "GapLow", 1, "Integer", "C", "C", "", "%d");
     t += row(1005, "6.1.7", "GapHigh", 1, "Integer", "C", "C", "", "%d");
     return t;
