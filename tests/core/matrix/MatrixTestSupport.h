@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/AtomicFile.h"
 #include "core/matrix/CMatrixBuilder.h"
 #include "core/matrix/CVariableMatrix.h"
 #include "core/matrix/MatrixFiles.h"
