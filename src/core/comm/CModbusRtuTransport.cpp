@@ -196,6 +196,10 @@ bool CModbusRtuTransport::readFrame(std::uint8_t* out, std::size_t wanted, std::
         }
         if (n == 0 || (waits[1].revents & POLLIN))
             break;
+        // A hang-up (the adapter was pulled, the other end of a pty closed) may come with the
+        // last bytes; those are still taken, but the port is gone.
+        if (waits[0].revents & POLLHUP)
+            m_portGone = true;
         if (waits[0].revents & POLLIN) {
             ssize_t r = ::read(m_fd.get(), out + got, wanted - got);
             if (r > 0) {
