@@ -1,8 +1,48 @@
 #!/usr/bin/env bash
-# Builds the program and starts it on its demo data.
+# Builds the program and starts it on a demo site: four simulated gas chromatographs on loopback
+# ports (unprivileged, no root), one of them a GC5830 gateway. The simulator runs in the
+# background and is stopped when the program ends, however it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-exec build/stage/bin/qrnviewgc "$@"
+
+stage=build/stage
+host=${QRN_DEMO_HOST:-127.0.0.1}
+port=${QRN_DEMO_PORT:-15020}
+log=$(mktemp -t gcsim-demo.XXXXXX)
+
+# GC-Nord: analyser, newest matrix version; GC-Sued: older software, low word first;
+# GC-West: oldest software, warnings and errors come and go every two minutes;
+# Gateway: a GC5830 gateway (alternate access kinds).
+"$stage/bin/gcsim" \
+  --listen "$host:$port,name=GC-Nord,mwnr=4711" \
+  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712" \
+  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713" \
+  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714" \
+  >"$log" 2>&1 &
+gcsim_pid=$!
+
+stop_gcsim() {
+  kill -TERM "$gcsim_pid" 2>/dev/null || true
+  wait "$gcsim_pid" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_gcsim EXIT
+trap 'exit 130' INT TERM
+
+# The devices are reachable once gcsim has printed its running line.
+for _ in $(seq 100); do
+  grep -q "running" "$log" && break
+  if ! kill -0 "$gcsim_pid" 2>/dev/null; then
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+cat "$log"
+
+# The program itself, in the foreground, with the caller's arguments; the four simulated
+# devices stay reachable on $host ports $port..$((port + 3)) for as long as it runs.
+build/stage/bin/qrnviewgc "$@"
