@@ -1,12 +1,56 @@
+#include "QtStartupUi.h"
+
+#include "core/app/CQRNViewGCApp.h"
+#include "core/app/CommandLine.h"
+#include "core/app/Texts.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <clocale>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const std::vector<std::string> args(argv, argv + argc);
+    // Checked before Qt starts, so that a wrong command line is reported even without a display.
+    qrn::sCommandLine commandLine;
+    if (!qrn::ParseCommandLine(args, commandLine))
+        return qrn::ui::ReportCommandLineError(argc, argv, args.front());
+
+    QApplication application(argc, argv);
+    // Qt takes the user's locale for every category; numbers written to files keep ".".
+    std::setlocale(LC_NUMERIC, "C");
+    qrn::ui::QuitOnTerminationSignals();
+
+    qrn::CQRNViewGCApp app(qrn::SystemEnvironment(), qrn::CurrentExecutablePath());
+    app.ui = qrn::ui::MakeQtStartupUi();
+
+    // Until the main window of the shell takes this step, an empty window stands in for it.
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("QRNViewGC2.0"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    app.steps.openMainWindow = [&window](qrn::CQRNViewGCApp& a) {
+        const qrn::sScreenRect& r = a.Settings().Values().Winpos.normal;
+        window.setWindowTitle(QString::fromStdString(qrn::LoadText(62)));
+        window.setGeometry(r.left, r.top, r.Width(), r.Height());
+        window.show();
+    };
+    QTimer timer;
+    app.steps.startTimer = [&timer](qrn::CQRNViewGCApp& a) {
+        QObject::connect(&timer, &QTimer::timeout, [&a] { a.TimerStep(); });
+        timer.start(1000);
+    };
+    app.steps.stopWindowsServices = [&timer] { timer.stop(); };
+
+    switch (app.InitInstance(args)) {
+    case qrn::StartResult::CommandLineError:
+        return 2;
+    case qrn::StartResult::End:
+        app.ExitInstance();
+        return 0;
+    case qrn::StartResult::Run:
+        break;
+    }
+    const int status = application.exec();
+    app.ExitInstance();
+    return status;
 }
