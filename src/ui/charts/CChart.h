@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ui/charts/ChartHit.h"
+#include "ui/charts/ChartModel.h"
+#include "ui/charts/CZoomStack.h"
+
+#include <QPointF>
+#include <QRect>
+#include <QWidget>
+#include <optional>
+
+class QPainter;
+
+namespace qrn::ui {
+
+// The program's chart: curves with gaps at points without a value, marker lines, texts and
+// tables, zoom and pan with undo, a cursor read-out, image export and printing. Properties are
+// set on the model (directly or through the property setters) and take effect with rebuild();
+// appendPoints() shows new points at once without one. Long curves are drawn through
+// per-pixel min/max decimation. The wheel is left to the parent window.
+class CChart : public QWidget {
+    Q_OBJECT
+public:
+    enum class IntProperty { ShowGrid, ShowLegend, XIsTime, AutoScaleY, Decimate, CursorReadout };
+    enum class TextProperty { Title, Subtitle, XLabel, YLabel };
+    enum class ArrayProperty { XData, YData };
+    enum class CurveProperty { Color, Width, Visible };
+
+    struct sReadout {
+        double x = 0;
+        // Per visible curve: index and value at the nearest point (nothing in a gap).
+        std::vector<std::pair<int, std::optional<double>>> values;
+    };
+
+    explicit CChart(QWidget* parent = nullptr);
+
+    // All properties back to their defaults; curves, annotations and zoom history gone.
+    void reset();
+    chart::sChartModel& model() { return m_model; }
+    const chart::sChartModel& model() const { return m_model; }
+
+    void setIntProperty(IntProperty property, int value);
+    int intProperty(IntProperty property) const;
+    void setTextProperty(TextProperty property, const QString& text);
+    QString textProperty(TextProperty property) const;
+    // Sets the x or y values of a curve (curves are added up to the index as needed).
+    void setArrayProperty(ArrayProperty property, int curve, const double* values, std::size_t count);
+    void setCurveProperty(CurveProperty property, int curve, int value);
+    void setCurveName(int curve, const QString& name);
+    void setNoValue(double marker) { m_model.noValue = marker; }
+
+    // Takes the model into force: ranges from the data (the zoomed view is kept) and a repaint.
+    void rebuild();
+    // Appends points to a curve and shows them; the x range grows with them unless zoomed.
+    void appendPoints(int curve, const double* x, const double* y, std::size_t count);
+
+    QRect plotArea() const;
+    // Data coordinates at a widget point; false outside the plot area.
+    bool pixelToData(const QPointF& pixel, double& x, double& y) const;
+    QPointF dataToPixel(double x, double y) const;
+    chart::sChartHit hitTest(const QPointF& pixel) const;
+
+    chart::sView view() const { return m_view; }
+    chart::sView fullView() const { return m_full; }
+    void zoomTo(const chart::sView& view);
+    // Moves the view by a number of pixels (positive dx shows data further right).
+    void panBy(double dxPixels, double dyPixels);
+    bool undoZoom();
+    void resetZoom();
+    bool isZoomed() const { return m_zoom.zoomed(); }
+    std::size_t zoomDepth() const { return m_zoom.depth(); }
+
+    sReadout readout(double x) const;
+
+    // Writes the chart as an image ("JPEG" or "PNG", by the format or else the file extension).
+    bool exportImage(const QString& fileName, const QSize& size, const char* format = nullptr) const;
+    // Draws the chart into a rectangle of any painter (printer, image, widget).
+    void render(QPainter& painter, const QRect& target) const;
+
+    QSize sizeHint() const override { return {640, 400}; }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+
+signals:
+    void mouseMoved(double x, double y);
+    void clicked(double x, double y, qrn::ui::chart::sChartHit hit);
+    void rightClicked(const QPoint& globalPos, qrn::ui::chart::sChartHit hit);
+    void zoomChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    struct Layout;
+    Layout layoutFor(const QRect& target, const QFontMetricsF& fm) const;
+    void renderInto(QPainter& painter, const QRect& target, std::vector<chart::sHitArea>* hits,
+                    bool interactive) const;
+    void drawAxes(QPainter& p, const Layout& l) const;
+    void drawCurves(QPainter& p, const Layout& l) const;
+    void drawAnnotations(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
+    void drawLegend(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
+    void drawCursor(QPainter& p, const Layout& l) const;
+    QString xText(double x, double step) const;
+    void setView(const chart::sView& view);
+
+    chart::sChartModel m_model;
+    chart::sView m_full;
+    chart::sView m_view;
+    chart::CZoomStack m_zoom;
+    mutable std::vector<chart::sHitArea> m_hits;
+    mutable bool m_hitsValid = false;
+    std::optional<QPointF> m_cursor;
+    std::optional<QPoint> m_bandStart;
+    QPoint m_bandEnd;
+    std::optional<QPoint> m_panFrom;
+};
+
+} // namespace qrn::ui

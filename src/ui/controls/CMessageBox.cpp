@@ -1,0 +1,33 @@
+#include "ui/controls/CMessageBox.h"
+
+#include "core/app/Texts.h"
+
+#include <QMessageBox>
+
+namespace qrn::ui {
+
+QString CMessageBox::caption()
+{
+    const QString name = QString::fromStdString(LoadText(62));
+    return name.isEmpty() ? QStringLiteral("QRNViewGC2.0") : name;
+}
+
+void CMessageBox::warning(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool CMessageBox::question(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool CMessageBox::okCancel(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace qrn::ui

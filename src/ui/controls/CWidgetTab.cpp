@@ -1,0 +1,162 @@
+#include "ui/controls/CWidgetTab.h"
+
+#include "ui/controls/Theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qrn::ui {
+
+namespace {
+constexpr int kIconSize = 20;
+constexpr int kPadding = 10;
+constexpr int kMarker = 3;
+} // namespace
+
+CWidgetTab::CWidgetTab(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(theme::kTabBarHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int CWidgetTab::addTab(const QIcon& icon, const QString& text)
+{
+    m_tabs.push_back({icon, text});
+    updateGeometry();
+    update();
+    return count() - 1;
+}
+
+void CWidgetTab::setTabText(int index, const QString& text)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_tabs[index].text = text;
+    update();
+}
+
+QString CWidgetTab::tabText(int index) const
+{
+    return index >= 0 && index < count() ? m_tabs[index].text : QString();
+}
+
+void CWidgetTab::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    emit currentChanged(index);
+}
+
+// Tabs share the width evenly; each keeps at least room for its icon, so a narrow window elides
+// texts rather than hiding tabs.
+QRect CWidgetTab::tabRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const int n = count();
+    const int left = width() * index / n;
+    const int right = width() * (index + 1) / n;
+    return {left, 0, right - left, height()};
+}
+
+int CWidgetTab::tabAt(const QPoint& pos) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (tabRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+QSize CWidgetTab::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int w = 0;
+    for (const auto& tab : m_tabs)
+        w += kPadding * 3 + kIconSize + fm.horizontalAdvance(tab.text);
+    return {w, theme::kTabBarHeight};
+}
+
+QSize CWidgetTab::minimumSizeHint() const
+{
+    return {count() * (kIconSize + kPadding), theme::kTabBarHeight};
+}
+
+void CWidgetTab::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), theme::tabBar());
+    const QFontMetrics fm(font());
+    for (int i = 0; i < count(); ++i) {
+        const QRect r = tabRect(i);
+        const bool selected = i == m_current;
+        QColor text = theme::tabText();
+        if (selected) {
+            p.fillRect(r, theme::screenBackground());
+            p.fillRect(QRect(r.left(), r.top(), r.width(), kMarker), theme::accent());
+            text = theme::titleText();
+        } else if (i == m_hovered) {
+            p.fillRect(r, theme::tabHover());
+        }
+        if (!selected && i + 1 != m_current && i + 1 < count()) {
+            p.setPen(theme::menuBar());
+            p.drawLine(r.right(), r.top() + 8, r.right(), r.bottom() - 8);
+        }
+        const QString label = fm.elidedText(m_tabs[i].text, Qt::ElideRight,
+                                            std::max(0, r.width() - kIconSize - kPadding * 3));
+        const int contentWidth = kIconSize + (label.isEmpty() ? 0 : kPadding + fm.horizontalAdvance(label));
+        int x = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
+        const int iconTop = r.top() + (r.height() - kIconSize) / 2 + (selected ? 1 : 0);
+        m_tabs[i].icon.paint(&p, QRect(x, iconTop, kIconSize, kIconSize), Qt::AlignCenter,
+                             selected ? QIcon::Normal : QIcon::Normal);
+        x += kIconSize + kPadding;
+        p.setPen(text);
+        QFont f = font();
+        f.setBold(selected);
+        p.setFont(f);
+        p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+    if (hasFocus() && m_current >= 0) {
+        p.setPen(QPen(theme::accent(), 1, Qt::DotLine));
+        p.drawRect(tabRect(m_current).adjusted(3, 5, -4, -4));
+    }
+}
+
+void CWidgetTab::mouseMoveEvent(QMouseEvent* event)
+{
+    const int hovered = tabAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+}
+
+void CWidgetTab::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        setCurrentIndex(tabAt(event->position().toPoint()));
+}
+
+void CWidgetTab::leaveEvent(QEvent*)
+{
+    m_hovered = -1;
+    update();
+}
+
+void CWidgetTab::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left && m_current > 0)
+        setCurrentIndex(m_current - 1);
+    else if (event->key() == Qt::Key_Right && m_current + 1 < count())
+        setCurrentIndex(m_current + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace qrn::ui

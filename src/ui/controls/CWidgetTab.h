@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+namespace qrn::ui {
+
+// The 40-pixel tab bar at the top of a main window: one tab per screen, icon and text, painted
+// in the program's colours. Left and Right move between tabs while the bar has the focus.
+class CWidgetTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWidgetTab(QWidget* parent = nullptr);
+
+    int addTab(const QIcon& icon, const QString& text);
+    void setTabText(int index, const QString& text);
+    QString tabText(int index) const;
+    int count() const { return static_cast<int>(m_tabs.size()); }
+
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+
+    QRect tabRect(int index) const;
+    int tabAt(const QPoint& pos) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void currentChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Tab {
+        QIcon icon;
+        QString text;
+    };
+    std::vector<Tab> m_tabs;
+    int m_current = -1;
+    int m_hovered = -1;
+};
+
+} // namespace qrn::ui

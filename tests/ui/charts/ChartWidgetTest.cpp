@@ -1,0 +1,195 @@
+#include "ui/charts/CChart.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qrn::ui;
+using namespace qrn::ui::chart;
+
+namespace {
+
+void sendMouse(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+class ChartWidget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(640, 400);
+        std::vector<double> x, y;
+        for (int i = 0; i <= 100; ++i) {
+            x.push_back(i);
+            y.push_back(i % 10);
+        }
+        chart.setArrayProperty(CChart::ArrayProperty::XData, 0, x.data(), x.size());
+        chart.setArrayProperty(CChart::ArrayProperty::YData, 0, y.data(), y.size());
+        chart.setCurveName(0, QStringLiteral("Methan"));
+        chart.setTextProperty(CChart::TextProperty::Title, QStringLiteral("Chromatogramm"));
+        chart.rebuild();
+    }
+    CChart chart;
+};
+
+} // namespace
+
+TEST_F(ChartWidget, PixelAndDataCoordinatesRoundTrip)
+{
+    const QRect plot = chart.plotArea();
+    ASSERT_TRUE(plot.isValid());
+    for (auto [dx, dy] : {std::pair{10.0, 2.0}, {55.5, 7.25}, {90.0, 0.5}}) {
+        const QPointF pixel = chart.dataToPixel(dx, dy);
+        double x = 0, y = 0;
+        ASSERT_TRUE(chart.pixelToData(pixel, x, y));
+        EXPECT_NEAR(x, dx, 1e-9);
+        EXPECT_NEAR(y, dy, 1e-9);
+    }
+    double x, y;
+    EXPECT_FALSE(chart.pixelToData(QPointF(2, 2), x, y)) << "outside the plot area";
+}
+
+TEST_F(ChartWidget, RubberBandZoomsAndUndoReturns)
+{
+    QSignalSpy zoom(&chart, &CChart::zoomChanged);
+    const sView full = chart.view();
+    const QPoint a = chart.dataToPixel(20, 8).toPoint();
+    const QPoint b = chart.dataToPixel(40, 2).toPoint();
+    sendMouse(chart, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(chart, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    sendMouse(chart, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(zoom.count(), 1);
+    EXPECT_TRUE(chart.isZoomed());
+    EXPECT_NEAR(chart.view().x.min, 20, 0.5);
+    EXPECT_NEAR(chart.view().x.max, 40, 0.5);
+    chart.panBy(100, 0);
+    EXPECT_GT(chart.view().x.min, 21);
+    EXPECT_EQ(chart.zoomDepth(), 2u);
+    EXPECT_TRUE(chart.undoZoom());
+    EXPECT_NEAR(chart.view().x.min, 20, 0.5);
+    chart.resetZoom();
+    EXPECT_EQ(chart.view(), full);
+    EXPECT_FALSE(chart.undoZoom());
+}
+
+TEST_F(ChartWidget, ClickReportsDataPointAndRightClickTheHit)
+{
+    QSignalSpy clicked(&chart, &CChart::clicked);
+    QSignalSpy right(&chart, &CChart::rightClicked);
+    const QPoint p = chart.dataToPixel(50, 5).toPoint();
+    sendMouse(chart, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(chart, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_NEAR(clicked.first().at(0).toDouble(), 50, 0.5);
+    sendMouse(chart, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_FALSE(chart.isZoomed());
+}
+
+TEST_F(ChartWidget, HitTestFindsTableRowsAndMarkerLines)
+{
+    sTableAnnotation table;
+    table.corner = sTableAnnotation::TopRight;
+    table.header = {"Peak", "Zeit"};
+    table.rows = {{"Methan", "12.1"}, {"Ethan", "20.4"}, {"Propan", "31.0"}};
+    chart.model().tables.push_back(table);
+    chart.model().lines.push_back({25, "C1", 0xFF0000});
+    chart.rebuild();
+    const QRect plot = chart.plotArea();
+    std::vector<int> rowsFound;
+    for (int y = plot.top(); y < plot.bottom(); ++y) {
+        const sChartHit hit = chart.hitTest(QPointF(plot.right() - 20, y));
+        if (hit.kind == HitKind::TableRow && (rowsFound.empty() || rowsFound.back() != hit.row))
+            rowsFound.push_back(hit.row);
+    }
+    EXPECT_EQ(rowsFound, (std::vector<int>{0, 1, 2}));
+    const QPointF line = chart.dataToPixel(25, 1);
+    EXPECT_EQ(chart.hitTest(line), (sChartHit{HitKind::LineAnnotation, 0, -1}));
+    EXPECT_EQ(chart.hitTest(chart.dataToPixel(60, 1)).kind, HitKind::None);
+}
+
+TEST_F(ChartWidget, NoValuePointsLeaveAGap)
+{
+    chart.reset();
+    chart.setIntProperty(CChart::IntProperty::ShowGrid, 0);
+    chart.setIntProperty(CChart::IntProperty::ShowLegend, 0);
+    std::vector<double> x, y;
+    for (int i = 0; i <= 10; ++i) {
+        x.push_back(i);
+        y.push_back(i == 5 ? kNoValueChrom : (i % 2 ? 1.0 : 0.0));
+    }
+    chart.setArrayProperty(CChart::ArrayProperty::XData, 0, x.data(), x.size());
+    chart.setArrayProperty(CChart::ArrayProperty::YData, 0, y.data(), y.size());
+    chart.setCurveProperty(CChart::CurveProperty::Color, 0, 0xFF0000);
+    chart.setCurveProperty(CChart::CurveProperty::Width, 0, 2);
+    chart.rebuild();
+    QImage image(chart.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        chart.render(p, image.rect());
+    }
+    auto redInColumn = [&](double dataX) {
+        const int px = static_cast<int>(chart.dataToPixel(dataX, 0).x());
+        const QRect plot = chart.plotArea();
+        for (int py = plot.top() + 1; py < plot.bottom(); ++py) {
+            const QColor c = image.pixelColor(px, py);
+            if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(redInColumn(2.5));
+    EXPECT_TRUE(redInColumn(7.5));
+    EXPECT_FALSE(redInColumn(5.0)) << "no line across the point without a value";
+    EXPECT_FALSE(redInColumn(4.5));
+}
+
+TEST_F(ChartWidget, AppendedPointsExtendTheViewWithoutRebuild)
+{
+    const double x[] = {101, 102};
+    const double y[] = {50, 3};
+    chart.appendPoints(0, x, y, 2);
+    EXPECT_EQ(chart.view().x.max, 102);
+    EXPECT_GE(chart.view().y.max, 50);
+    EXPECT_EQ(chart.model().curves[0].x.size(), 103u);
+}
+
+TEST_F(ChartWidget, CursorReadoutGivesNearestValuesAndGaps)
+{
+    const double x[] = {103};
+    const double y[] = {kNoValueChrom};
+    chart.appendPoints(0, x, y, 1);
+    auto r = chart.readout(12.4);
+    ASSERT_EQ(r.values.size(), 1u);
+    EXPECT_EQ(r.values[0].second, 2.0);
+    r = chart.readout(103.2);
+    EXPECT_FALSE(r.values[0].second.has_value());
+}
+
+TEST_F(ChartWidget, ExportsJpegAndPng)
+{
+    QTemporaryDir temp;
+    for (const char* name : {"/plot.jpg", "/plot.png"}) {
+        const QString file = temp.path() + QString::fromLatin1(name);
+        ASSERT_TRUE(chart.exportImage(file, QSize(800, 500))) << name;
+        const QImage image(file);
+        EXPECT_EQ(image.size(), QSize(800, 500)) << name;
+    }
+    EXPECT_FALSE(chart.exportImage(temp.path() + QStringLiteral("/nowhere/plot.png"), QSize(800, 500)));
+}
+
+TEST_F(ChartWidget, ResetRestoresDefaults)
+{
+    chart.setIntProperty(CChart::IntProperty::ShowGrid, 0);
+    chart.zoomTo({{1, 2}, {0, 1}});
+    chart.reset();
+    EXPECT_EQ(chart.model(), sChartModel{});
+    EXPECT_FALSE(chart.isZoomed());
+    EXPECT_EQ(chart.intProperty(CChart::IntProperty::ShowGrid), 1);
+}
