@@ -1,5 +1,7 @@
 #include "core/sites/SiteFile.h"
 
+#include "core/app/AppFolders.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -227,11 +229,7 @@ bool HasInvalidFileNameCharacter(std::string_view name)
 
 std::string SiteFilePath(const std::string& folder, const std::string& name)
 {
-    std::string file = TrimWhiteSpace(name);
-    for (char& c : file)
-        if (std::strchr("\\/:*?\"<>|", c) && c != '\0')
-            c = '_';
-    return folder + "/" + file + ".xml";
+    return GetSiteFilePath(folder, name);
 }
 
 std::string FormatSiteDouble(double value)

@@ -60,8 +60,10 @@ TEST_P(LiveDevice, IdentifiesReadsAndWritesEndToEnd)
         << text("SetColumnTemp_0");
     EXPECT_TRUE(eventually([&] { return text("CpSerialNumber") == "00000BEE"; })) << text("CpSerialNumber");
     EXPECT_EQ(program.model.UnitText(program.find("SetColumnTemp_0"), program.device), "\xC2\xB0" "C");
-    EXPECT_TRUE(eventually([&] { return program.model.UnitText(program.find("Ho_S1"), program.device) == "MJ/m\xC2\xB3"; }));
-    EXPECT_EQ(program.model.UnitTextForFile(program.find("Ho_S1"), program.device), "MJ/m\xC2\xB3");
+    // Ho_S1 takes its unit from the menu "UnitHs", in both forms.
+    const std::string megajoule = program.find("UnitHs")->options[0].at(1);
+    EXPECT_TRUE(eventually([&] { return program.model.UnitText(program.find("Ho_S1"), program.device) == megajoule; }));
+    EXPECT_EQ(program.model.UnitTextForFile(program.find("Ho_S1"), program.device), megajoule);
 
     // Writing: a decimal comma, a text and a menu option by its English text.
     EXPECT_EQ(program.model.WriteFromText(program.find("SetColumnTemp_0"), program.device, "90,5", true), "");

@@ -1,0 +1,160 @@
+#include "tests/core/device/DeviceTestSupport.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/CliSession.h"
+
+#include <sstream>
+
+namespace qrn::cli {
+namespace {
+
+using qrn::test::LivePeer;
+using qrn::test::TempFolder;
+
+struct CliRun {
+    int code = -1;
+    std::string out, err;
+};
+
+CliRun run(const std::vector<std::string>& args)
+{
+    static TempFolder appData;
+    sCliOptions options;
+    CliRun result;
+    const std::string error = ParseCliOptions(args, options);
+    EXPECT_EQ(error, "");
+    if (!error.empty())
+        return result;
+    options.timeout = 10;
+    std::ostringstream out, err;
+    std::atomic<bool> interrupted{false};
+    result.code = RunCli(options, sCliFolders{qrn::test::stagedProgramFolder(), appData.path()}, out, err, interrupted);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+std::string address(const LivePeer& peer) { return "127.0.0.1:" + std::to_string(peer.port); }
+
+TEST(Cli, IdentifyPrintsMatrixVersionByteOrderAndTextMode)
+{
+    sim::SimDeviceConfig config;
+    config.coding = {sim::ByteOrder::LowWordFirst, sim::TextMode::Utf16};
+    LivePeer peer(config);
+    const CliRun r = run({"--ip", address(peer), "identify"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("matrix version:  " + std::to_string(peer.device->matrixVersion())), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("byte order:      low word first"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("text mode:       UTF-16"), std::string::npos) << r.out;
+}
+
+TEST(Cli, GetPrintsFormattedValuesWithUnits)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ASSERT_TRUE(peer.device->setValue("SetColumnTemp_0", {85.25, ""}));
+    ASSERT_TRUE(peer.device->setValue("Messort", {0, "Kammer 7"}));
+    const CliRun r = run({"--ip", address(peer), "get", "SetColumnTemp_0", "Messort", "MSMode"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("SetColumnTemp_0          85.2 \xC2\xB0" "C\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Messort                  Kammer 7\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MSMode                   Automatik\n"), std::string::npos) << r.out;
+
+    const CliRun unknown = run({"--ip", address(peer), "get", "NoSuchMacro"});
+    EXPECT_EQ(unknown.code, kExitRefused);
+    EXPECT_NE(unknown.err.find("unknown variable NoSuchMacro"), std::string::npos);
+}
+
+TEST(Cli, SetGoesThroughTheWriteGate)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    const std::string ip = address(peer);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"--ip", ip, "--level", "Expert", "--password", "experte5820", "set", "ColumnTemp_0", "12"}, kExitRefused,
+         "ColumnTemp_0 is read-only"},
+        {{"--ip", ip, "set", "SetColumnTemp_0", "70"}, kExitRefused, "needs access level Konfigurator"},
+        {{"--ip", ip, "--level", "Configurator", "--password", "wrong", "set", "SetColumnTemp_0", "70"}, kExitRefused,
+         "wrong password"},
+        {{"--ip", ip, "--level", "Configurator", "--password", "konfig5820", "set", "SetColumnTemp_0", "hot"},
+         kExitRefused, "is not a number"},
+        {{"--ip", ip, "--level", "Configurator", "--password", "konfig5820", "set", "SetColumnTemp_0", "72,5"}, kExitOk,
+         ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back() << "\n" << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    }
+    EXPECT_EQ(peer.device->value("SetColumnTemp_0")->number, 72.5);
+}
+
+TEST(Cli, StatusListAndWatch)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ASSERT_TRUE(peer.device->setValue("ErrorTab_2", {5, ""}));
+    const CliRun status = run({"--ip", address(peer), "status"});
+    EXPECT_EQ(status.code, kExitOk) << status.err;
+    EXPECT_NE(status.out.find("active errors: 32 34\n"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("  0 MatrixVersion"), std::string::npos);
+
+    const CliRun list = run({"list", "--matrix-version", "310"});
+    EXPECT_EQ(list.code, kExitOk) << list.err;
+    EXPECT_NE(list.out.find("SetColumnTemp_0"), std::string::npos);
+    EXPECT_EQ(run({"list", "--matrix-version", "37"}).code, kExitRefused);
+
+    const CliRun watch = run({"--ip", address(peer), "watch", "GasAnalyzerNo", "--interval", "0.05", "--count", "3"});
+    EXPECT_EQ(watch.code, kExitOk) << watch.err;
+    std::size_t lines = 0;
+    for (std::size_t at = watch.out.find("GasAnalyzerNo"); at != std::string::npos; at = watch.out.find("GasAnalyzerNo", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << watch.out;
+}
+
+TEST(Cli, NoDeviceAnswering)
+{
+    TempFolder unused;
+    sCliOptions options;
+    ASSERT_EQ(ParseCliOptions({"--ip", "127.0.0.1:1", "--timeout", "0.5", "identify"}, options), "");
+    std::ostringstream out, err;
+    std::atomic<bool> interrupted{false};
+    EXPECT_EQ(RunCli(options, {qrn::test::stagedProgramFolder(), unused.path()}, out, err, interrupted), kExitConnection);
+    EXPECT_NE(err.str().find("not identified"), std::string::npos) << err.str();
+}
+
+TEST(CliOptions, ParsingTable)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--ip", "10.0.0.1", "identify"}, true},
+        {{"--ip", "10.0.0.1:1502", "--unit", "3", "get", "A", "B"}, true},
+        {{"--port", "/dev/ttyUSB0", "--baud", "9600", "status"}, true},
+        {{"--ip", "h", "set", "Temp", "-5"}, true},
+        {{"list", "--matrix-version", "310"}, true},
+        {{"--help"}, true},
+        {{"identify"}, false},
+        {{"--ip", "h", "--port", "/dev/x", "identify"}, false},
+        {{"--ip", "h:99999", "identify"}, false},
+        {{"--ip", "h", "get"}, false},
+        {{"--ip", "h", "set", "A"}, false},
+        {{"--ip", "h", "fly"}, false},
+        {{"--ip", "h", "watch", "A", "--interval", "0"}, false},
+        {{"--ip", "h", "--bogus", "identify"}, false},
+    };
+    for (const auto& c : cases) {
+        sCliOptions options;
+        EXPECT_EQ(ParseCliOptions(c.args, options).empty(), c.ok) << c.args.back();
+    }
+    sCliOptions options;
+    ASSERT_EQ(ParseCliOptions({"--ip", "10.1.2.3:1502", "--unit", "7", "set", "T", "-5"}, options), "");
+    EXPECT_EQ(options.host, "10.1.2.3");
+    EXPECT_EQ(options.tcpPort, 1502);
+    EXPECT_EQ(options.unit, 7);
+    EXPECT_EQ(options.args, (std::vector<std::string>{"T", "-5"}));
+}
+
+} // namespace
+} // namespace qrn::cli

@@ -1,0 +1,139 @@
+#include "tools/cli/CliOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace qrn::cli {
+
+namespace {
+
+bool toInt(const std::string& text, int& value, int low, int high)
+{
+    int parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool toSeconds(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(parsed > 0) || parsed > 86400)
+        return false;
+    value = parsed;
+    return true;
+}
+
+const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list"};
+
+} // namespace
+
+std::string CliUsage()
+{
+    return "usage: qrnviewgc-cli (--ip HOST[:PORT] | --port DEVICE [--baud N] [--format 8N1]) [--unit N]\n"
+           "                     [--timeout s] COMMAND [ARGUMENTS]\n"
+           "\n"
+           "commands:\n"
+           "  identify                 matrix version, byte order and text mode of the device\n"
+           "  get MACRO...             value and unit of each variable\n"
+           "  set MACRO VALUE          write a value (needs --level Configurator or Expert and its\n"
+           "                           --password; the variable must be writable)\n"
+           "  watch MACRO... [--interval s] [--count n]   values again and again\n"
+           "  status                   the device status table and the active error numbers\n"
+           "  list                     variables of the device's matrix version (or of\n"
+           "                           --matrix-version N without a device)\n"
+           "\n"
+           "exit codes: 0 ok, 1 usage, 2 connection or identification failed, 3 refused,\n"
+           "            4 write failed on the device, 5 matrix not loadable\n";
+}
+
+std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& out)
+{
+    sCliOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--ip") {
+            if (!value(v) || v.empty())
+                return "--ip needs HOST[:PORT]";
+            const auto colon = v.rfind(':');
+            if (colon != std::string::npos && v.find(':') == colon) {
+                if (!toInt(v.substr(colon + 1), o.tcpPort, 1, 65535))
+                    return "--ip: port must be 1..65535";
+                v = v.substr(0, colon);
+            }
+            o.host = v;
+        } else if (a == "--port") {
+            if (!value(o.serialPort) || o.serialPort.empty())
+                return "--port needs a serial device, for example /dev/ttyUSB0";
+        } else if (a == "--unit") {
+            if (!value(v) || !toInt(v, o.unit, 0, 255))
+                return "--unit must be 0..255";
+        } else if (a == "--baud") {
+            if (!value(v) || !toInt(v, o.baud, 1, 4000000))
+                return "--baud needs a baud rate";
+        } else if (a == "--format") {
+            if (!value(o.serialFormat))
+                return "--format needs data bits, parity and stop bits, for example 8N1";
+        } else if (a == "--level") {
+            if (!value(o.level))
+                return "--level needs Monitor, Operator, Configurator or Expert";
+        } else if (a == "--password") {
+            if (!value(o.password))
+                return "--password needs the password";
+        } else if (a == "--interval") {
+            if (!value(v) || !toSeconds(v, o.interval))
+                return "--interval needs seconds (above 0)";
+        } else if (a == "--timeout") {
+            if (!value(v) || !toSeconds(v, o.timeout))
+                return "--timeout needs seconds (above 0)";
+        } else if (a == "--count") {
+            if (!value(v) || !toInt(v, o.count, 1, 1000000000))
+                return "--count needs a number of rounds";
+        } else if (a == "--matrix-version") {
+            if (!value(v) || !toInt(v, o.matrixVersion, 0, 65535))
+                return "--matrix-version needs a version number";
+        } else if (a.size() > 1 && a[0] == '-' && !(o.command == "set" && o.args.size() == 1)) {
+            return "unknown option " + a;
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    if (o.help) {
+        out = o;
+        return {};
+    }
+    bool known = false;
+    for (const char* c : kCommands)
+        known = known || o.command == c;
+    if (o.command.empty())
+        return "no command given";
+    if (!known)
+        return "unknown command " + o.command;
+    if ((o.command == "get" || o.command == "watch") && o.args.empty())
+        return o.command + " needs at least one macro";
+    if (o.command == "set" && o.args.size() != 2)
+        return "set needs a macro and a value";
+    if ((o.command == "identify" || o.command == "status" || o.command == "list") && !o.args.empty())
+        return o.command + " takes no arguments";
+    const bool offlineList = o.command == "list" && o.matrixVersion >= 0;
+    if (!offlineList && o.host.empty() == o.serialPort.empty())
+        return "give the device with either --ip HOST[:PORT] or --port DEVICE";
+    out = o;
+    return {};
+}
+
+} // namespace qrn::cli

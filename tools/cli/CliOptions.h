@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qrn::cli {
+
+// The command line of qrnviewgc-cli.
+struct sCliOptions {
+    std::string command;              // identify, get, set, watch, status, list
+    std::vector<std::string> args;    // macros, or macro and value
+    std::string host;                 // --ip HOST[:PORT]
+    int tcpPort = 502;
+    std::string serialPort;           // --port DEVICE
+    int baud = 38400;                 // --baud
+    std::string serialFormat = "8N1"; // --format
+    int unit = 1;                     // --unit
+    std::string level;                // --level Monitor|Operator|Configurator|Expert
+    std::string password;             // --password
+    double interval = 1.0;            // --interval seconds (watch)
+    int count = 0;                    // --count n (watch; 0 = until interrupted)
+    double timeout = 15.0;            // --timeout seconds for identification and first data
+    int matrixVersion = -1;           // --matrix-version N (list without a device)
+    bool help = false;
+    bool operator==(const sCliOptions&) const = default;
+};
+
+// Parses the arguments after the program name; returns an empty text on success, else what is
+// wrong (the caller prints it with the usage and ends with exit code kExitUsage).
+std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& out);
+std::string CliUsage();
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitConnection = 2;  // no connection, not identified, data not read in time
+inline constexpr int kExitRefused = 3;     // unknown variable, write gate, value refused, foreign device
+inline constexpr int kExitWriteFailed = 4; // the device did not take the write
+inline constexpr int kExitSetup = 5;       // the matrix cannot be loaded
+
+} // namespace qrn::cli

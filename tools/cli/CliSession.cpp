@@ -1,0 +1,426 @@
+#include "tools/cli/CliSession.h"
+
+#include "core/access/AccessLevels.h"
+#include "core/access/CAccessControl.h"
+#include "core/app/AppFolders.h"
+#include "core/app/CHistoryLog.h"
+#include "core/app/CMessageLists.h"
+#include "core/comm/CMbId.h"
+#include "core/comm/sMbQueue.h"
+#include "core/device/CDevice.h"
+#include "core/device/CDeviceEvents.h"
+#include "core/device/CValueModel.h"
+#include "core/device/sDeviceReader.h"
+#include "core/matrix/CMatrixLoadError.h"
+#include "core/matrix/CMatrixTexts.h"
+#include "core/matrix/CVariableMatrix.h"
+#include "core/matrix/MatrixFiles.h"
+#include "core/matrix/sAccessKind.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+namespace qrn::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the device tells a program without windows: warnings to stderr, history lines to the
+// history log, an unexpected measuring unit number answered by the headless default.
+class CliEvents : public CDeviceEvents {
+public:
+    CliEvents(std::ostream& err, CHistoryLog& history) : m_err(err), m_history(history) {}
+    void Warning(const CDevice& device, const std::string& text) override
+    {
+        m_err << "warning: " << text << "\n";
+    }
+    void History(const CDevice& device, const std::string& line) override { m_history.AddLine(device.Name(), line); }
+
+private:
+    std::ostream& m_err;
+    CHistoryLog& m_history;
+};
+
+// Waits for the outcome of one queued write.
+class WriteOutcome : public IMbWriteResultTarget {
+public:
+    void OnMbWriteResult(int outcome, int) override
+    {
+        std::lock_guard lock(m_lock);
+        m_outcome = outcome;
+        m_changed.notify_all();
+    }
+    // -1 when nothing came before the deadline.
+    int wait(Clock::duration limit)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait_for(lock, limit, [this] { return m_outcome >= 0; });
+        return m_outcome;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_outcome = -1;
+};
+
+const char* byteOrderName(int order)
+{
+    return order == kLowWordFirst ? "low word first" : order == kHighWordFirst ? "high word first" : "unknown";
+}
+
+const char* textModeName(int mode)
+{
+    return mode == kTextCodePage437 ? "8-bit (code page 437)" : mode == kTextUtf16 ? "UTF-16" : "unknown";
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Session {
+public:
+    Session(const sCliOptions& options, const sCliFolders& folders, std::ostream& out, std::ostream& err,
+            const std::atomic<bool>& interrupted)
+        : m_options(options), m_folders(folders), m_out(out), m_err(err), m_interrupted(interrupted),
+          m_history(folders.appDataFolder, folders.appDataFolder)
+    {
+    }
+
+    int run()
+    {
+        try {
+            m_matrix.load(sMatrixFolders{m_folders.programFolder, m_folders.appDataFolder});
+        } catch (const CMatrixLoadError& error) {
+            m_err << "error: the variable matrix cannot be loaded: " << error.what() << "\n";
+            return kExitSetup;
+        }
+        if (m_matrix.versionCount() == 0) {
+            m_err << "error: no matrix files in " << m_folders.programFolder << "\n";
+            return kExitSetup;
+        }
+        if (m_options.command == "list" && m_options.matrixVersion >= 0)
+            return listOffline();
+
+        m_model = std::make_unique<CValueModel>(m_matrix);
+        m_events = std::make_unique<CliEvents>(m_err, m_history);
+        m_device = std::make_unique<CDevice>(deviceName(), 0, 0, *m_model, m_messages, *m_events);
+        sModbusSettings settings;
+        settings.useTcp = m_options.serialPort.empty();
+        settings.ipAddress = m_options.host;
+        settings.tcpPort = m_options.tcpPort;
+        settings.comPort = m_options.serialPort;
+        settings.baud = m_options.baud;
+        settings.serialFormat = m_options.serialFormat;
+        settings.unitId = static_cast<std::uint8_t>(m_options.unit);
+        m_device->Master().SetSettings(settings);
+        m_device->Master().Start();
+        if (!settings.useTcp && !m_device->Master().LastSettingsError().empty()) {
+            m_err << "error: " << m_device->Master().LastSettingsError() << "\n";
+            return kExitUsage;
+        }
+        const int identified = identify();
+        if (identified != kExitOk)
+            return identified;
+
+        const std::string& c = m_options.command;
+        if (c == "identify")
+            return printIdentity();
+        if (c == "get")
+            return get();
+        if (c == "set")
+            return set();
+        if (c == "watch")
+            return watch();
+        if (c == "status")
+            return status();
+        return list(*m_device->Identity().matrixVersion, m_device->MatrixDevice());
+    }
+
+private:
+    std::string deviceName() const
+    {
+        if (!m_options.serialPort.empty())
+            return m_options.serialPort;
+        return m_options.host + ":" + std::to_string(m_options.tcpPort);
+    }
+
+    Clock::time_point deadline() const
+    {
+        return Clock::now() + std::chrono::milliseconds(static_cast<long long>(m_options.timeout * 1000));
+    }
+
+    void reportConnectionMessages()
+    {
+        for (const auto& message : m_messages.ReadDeviceMessages())
+            m_err << "  " << message.text << "\n";
+    }
+
+    // Steps the device reader (ten times a second instead of once) until the device has been
+    // identified and its status table read once.
+    int identify()
+    {
+        sDeviceReader& reader = m_device->Reader();
+        reader.Start();
+        const auto until = deadline();
+        while (!reader.Ready() && !m_interrupted) {
+            if (reader.Foreign()) {
+                m_err << "error: " << m_messages.ReadDeviceMessages().back().text << "\n";
+                return kExitRefused;
+            }
+            if (Clock::now() > until) {
+                m_err << "error: device " << deviceName() << " not identified within " << m_options.timeout
+                      << " s (reader state " << reader.State() << ")\n";
+                reportConnectionMessages();
+                return kExitConnection;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            reader.Step();
+        }
+        return m_interrupted ? kExitConnection : kExitOk;
+    }
+
+    int printIdentity()
+    {
+        const sDeviceIdentity& id = m_device->Identity();
+        m_out << "device:          " << deviceName() << " (unit " << m_options.unit << ")\n";
+        m_out << "matrix version:  " << id.matrixVersionNumber;
+        if (id.matrixVersion)
+            m_out << " (using " << fileNameOf(id.matrixVersion->filePath) << ")";
+        m_out << "\n";
+        m_out << "byte order:      " << byteOrderName(m_model->Coding().byteOrder) << "\n";
+        m_out << "text mode:       " << textModeName(m_model->Coding().textMode) << "\n";
+        m_out << "variant:         " << (id.alternateAccess ? "gateway (alternate access)" : "analyser") << "\n";
+        m_out << "measuring unit:  " << m_device->messwerknr << "\n";
+        return kExitOk;
+    }
+
+    const CDeviceValue* lookup(const std::string& macro)
+    {
+        const sMatrixDevice md = m_device->MatrixDevice();
+        const CDeviceValue* value = m_matrix.find(&md, macro);
+        if (!value)
+            m_err << "error: unknown variable " << macro << "\n";
+        else if (!m_model->Variant(value, *m_device))
+            m_err << "error: " << macro << " does not exist in matrix version " << m_device->Identity().matrixVersionNumber
+                  << "\n";
+        return value && m_model->Variant(value, *m_device) ? value : nullptr;
+    }
+
+    // Registers the variables and waits until every block has been read.
+    bool subscribe(const std::vector<const CDeviceValue*>& values)
+    {
+        for (const CDeviceValue* value : values)
+            m_model->Subscribe(m_subscriber, value, *m_device);
+        const auto until = deadline();
+        while (!m_subscriber.AllValid() && !m_interrupted) {
+            if (Clock::now() > until) {
+                m_err << "error: the values were not read within " << m_options.timeout << " s\n";
+                reportConnectionMessages();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string line(const CDeviceValue* value)
+    {
+        std::string text = m_model->ValueAsText(value, *m_device);
+        const std::string unit = m_model->UnitText(value, *m_device);
+        if (!unit.empty())
+            text += " " + unit;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%-24s ", value->macro.c_str());
+        return buffer + text;
+    }
+
+    bool lookupAll(std::vector<const CDeviceValue*>& values)
+    {
+        bool ok = true;
+        for (const std::string& macro : m_options.args) {
+            const CDeviceValue* value = lookup(macro);
+            ok = ok && value;
+            values.push_back(value);
+        }
+        return ok;
+    }
+
+    int get()
+    {
+        std::vector<const CDeviceValue*> values;
+        const bool known = lookupAll(values);
+        std::vector<const CDeviceValue*> present;
+        for (const CDeviceValue* v : values)
+            if (v)
+                present.push_back(v);
+        if (!subscribe(present))
+            return kExitConnection;
+        for (const CDeviceValue* value : present)
+            m_out << line(value) << "\n";
+        return known ? kExitOk : kExitRefused;
+    }
+
+    int watch()
+    {
+        std::vector<const CDeviceValue*> values;
+        if (!lookupAll(values))
+            return kExitRefused;
+        if (!subscribe(values))
+            return kExitConnection;
+        for (int round = 0; !m_interrupted && (m_options.count == 0 || round < m_options.count); ++round) {
+            if (round > 0) {
+                const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(m_options.interval * 1000));
+                while (!m_interrupted && Clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            const std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&now, &tm);
+            char stamp[32];
+            std::strftime(stamp, sizeof stamp, "%H:%M:%S", &tm);
+            for (const CDeviceValue* value : values)
+                m_out << stamp << "  " << line(value) << "\n";
+            m_out.flush();
+        }
+        return kExitOk;
+    }
+
+    int set()
+    {
+        const std::string& macro = m_options.args[0];
+        const std::string& text = m_options.args[1];
+        const CDeviceValue* value = lookup(macro);
+        if (!value)
+            return kExitRefused;
+
+        CAccessControl access(sMasterDigests{}, [] { return std::vector<sJbPw>{}; });
+        if (!m_options.level.empty() && !access.LoginFromCommandLine(m_options.level, m_options.password)) {
+            m_err << "error: wrong password for level " << m_options.level << "; writing needs access level "
+                  << AccessLevelName(kLevelConfigurator) << " or higher\n";
+            return kExitRefused;
+        }
+        const CDeviceValue& variant = *m_model->Variant(value, *m_device);
+        const sAccessKind* kind = m_matrix.accessKind(variant, m_device->MatrixDevice());
+        const bool writable = kind && kind->writable;
+        if (!writable) {
+            m_err << "error: " << macro << " is read-only (access kind " << (kind ? kind->letter : '?')
+                  << "); nothing was written\n";
+            return kExitRefused;
+        }
+        if (!MayWriteVariable(access.Level(), writable)) {
+            m_err << "error: writing " << macro << " needs access level " << AccessLevelName(kLevelConfigurator)
+                  << " or higher (--level Configurator --password ...); current level "
+                  << AccessLevelName(access.Level()) << "\n";
+            return kExitRefused;
+        }
+        if (!subscribe({value}))
+            return kExitConnection;
+        const std::string before = m_model->ValueAsText(value, *m_device);
+        auto outcome = std::make_shared<WriteOutcome>();
+        if (std::string error = m_model->WriteFromText(value, *m_device, text, true, outcome); !error.empty()) {
+            m_err << "error: " << macro << ": " << error << "; nothing was written\n";
+            return kExitRefused;
+        }
+        const int result = outcome->wait(std::chrono::milliseconds(static_cast<long long>(m_options.timeout * 1000)));
+        if (result == kMbWriteOk) {
+            m_out << macro << ": " << before << " -> " << text << " written\n";
+            return kExitOk;
+        }
+        if (result == kMbWriteRefused)
+            m_err << "error: the device refused the value for " << macro << " (exception code 3)\n";
+        else if (result < 0)
+            m_err << "error: no answer to the write of " << macro << " within " << m_options.timeout << " s\n";
+        else
+            m_err << "error: writing " << macro << " failed\n";
+        reportConnectionMessages();
+        return kExitWriteFailed;
+    }
+
+    int status()
+    {
+        const CDeviceStatusTable& table = m_device->Reader().Table();
+        for (int i = 0; i < CDeviceStatusTable::kEntryCount; ++i) {
+            const sStatusSlot& slot = table.Slot(i);
+            if (!slot.descriptor)
+                continue;
+            std::string text = table.ValueText(i, 0);
+            if (!slot.unit.empty())
+                text += " " + slot.unit;
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%3d %-24s ", i, slot.macro.c_str());
+            m_out << buffer << text << "\n";
+        }
+        m_out << "active errors:";
+        int count = 0;
+        for (int n = table.NextActiveError(0); n >= 0; n = table.NextActiveError(n + 1), ++count)
+            m_out << " " << n;
+        m_out << (count == 0 ? " none\n" : "\n");
+        return kExitOk;
+    }
+
+    int list(const CDeviceWerte& version, const sMatrixDevice& md)
+    {
+        m_out << "matrix version " << version.versionNumber << " (" << fileNameOf(version.filePath) << ")\n";
+        m_out << "coordinate  macro                         register count type      access\n";
+        for (const CDeviceValue* value : version.descriptors) {
+            const sAccessKind* kind = m_matrix.accessKind(*value, md);
+            char buffer[256];
+            std::snprintf(buffer, sizeof buffer, "%-11s %-29s %8d %5d %-9s %c%s\n", value->coordinate.text().c_str(),
+                          value->macro.c_str(), value->registerNo, value->registerCount,
+                          valueTypeName(static_cast<int>(value->type)), kind ? kind->letter : '?',
+                          kind && kind->writable ? " (writable)" : "");
+            m_out << buffer;
+        }
+        return kExitOk;
+    }
+
+    int listOffline()
+    {
+        const CDeviceWerte* version = m_matrix.version(m_options.matrixVersion);
+        if (!version) {
+            m_err << "error: matrix version " << m_options.matrixVersion << " is not installed ("
+                  << matrixFileName(m_options.matrixVersion, CVariableMatrix::kEdition) << " missing)\n";
+            return kExitRefused;
+        }
+        return list(*version, sMatrixDevice{version, version->versionNumber, false});
+    }
+
+    const sCliOptions& m_options;
+    const sCliFolders& m_folders;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    const std::atomic<bool>& m_interrupted;
+    CHistoryLog m_history;
+    CVariableMatrix m_matrix;
+    CMessageLists m_messages;
+    std::unique_ptr<CValueModel> m_model;
+    std::unique_ptr<CliEvents> m_events;
+    std::unique_ptr<CDevice> m_device;
+    CMbId m_subscriber; // declared after the device: released before the master goes
+};
+
+} // namespace
+
+sCliFolders DefaultCliFolders()
+{
+    const sAppFolders folders = MakeAppFolders(SystemEnvironment(), CurrentExecutablePath());
+    return {folders.ProgramFolder, folders.AppDataFolder};
+}
+
+int RunCli(const sCliOptions& options, const sCliFolders& folders, std::ostream& out, std::ostream& err,
+           const std::atomic<bool>& interrupted)
+{
+    CreateFolderTree(folders.appDataFolder, 0700);
+    Session session(options, folders, out, err, interrupted);
+    return session.run();
+}
+
+} // namespace qrn::cli
