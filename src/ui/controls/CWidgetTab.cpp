@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace qrn::ui {
 
@@ -53,16 +54,29 @@ void CWidgetTab::setCurrentIndex(int index)
     emit currentChanged(index);
 }
 
-// Tabs share the width evenly; each keeps at least room for its icon, so a narrow window elides
-// texts rather than hiding tabs.
+// Each tab wants room for its icon and text; spare width is shared evenly, and when the bar is
+// too narrow every tab gives up the same share of its text, so all tabs stay visible.
 QRect CWidgetTab::tabRect(int index) const
 {
     if (index < 0 || index >= count())
         return {};
+    const QFontMetrics fm(font());
+    std::vector<int> natural;
+    int total = 0;
+    for (const auto& tab : m_tabs) {
+        natural.push_back(kIconSize + kPadding * 4 + fm.horizontalAdvance(tab.text));
+        total += natural.back();
+    }
     const int n = count();
-    const int left = width() * index / n;
-    const int right = width() * (index + 1) / n;
-    return {left, 0, right - left, height()};
+    const double extra = static_cast<double>(width() - total) / n;
+    const double shrink = total > 0 ? static_cast<double>(width()) / total : 1;
+    double left = 0;
+    for (int i = 0; i < index; ++i)
+        left += extra >= 0 ? natural[i] + extra : natural[i] * shrink;
+    const double w = extra >= 0 ? natural[index] + extra : natural[index] * shrink;
+    const int l = static_cast<int>(std::lround(left));
+    const int r = index == n - 1 ? width() : static_cast<int>(std::lround(left + w));
+    return {l, 0, r - l, height()};
 }
 
 int CWidgetTab::tabAt(const QPoint& pos) const

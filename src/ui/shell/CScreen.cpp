@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace qrn::ui {
 
@@ -91,10 +92,11 @@ void CScreen::paintHeader(QPainter& painter, const QString& title, bool rightOfS
     painter.setFont(theme::titleFont());
     painter.setPen(theme::titleText());
     const QFontMetrics fm(painter.font());
-    const int textWidth = std::min(fm.horizontalAdvance(title), std::max(0, panel.width() - 50));
-    m_titleRect = QRect(panel.left() + 10, 20, textWidth, 30);
+    const int available = std::max(0, panel.width() - 50);
+    const int natural = static_cast<int>(std::ceil(fm.horizontalAdvance(title))) + 2;
+    m_titleRect = QRect(panel.left() + 10, 20, std::min(natural, available), 30);
     painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fm.elidedText(title, Qt::ElideRight, textWidth));
+                     natural <= available ? title : fm.elidedText(title, Qt::ElideRight, available));
     painter.setPen(theme::headerLine());
     painter.drawLine(panel.left() + 1, 60, panel.right() - 1, 60);
     painter.restore();
