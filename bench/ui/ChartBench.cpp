@@ -1,0 +1,77 @@
+// Time per repaint of long curves, drawn through per-pixel min/max decimation or with every
+// point, offscreen into an image of a typical plot size.
+#include "ui/charts/CChart.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+using namespace qrn::ui;
+
+namespace {
+
+void fill(CChart& chart, int curves, int points, bool withGaps)
+{
+    chart.reset();
+    auto& model = chart.model();
+    model.noValue = chart::kNoValuePlot;
+    for (int c = 0; c < curves; ++c) {
+        chart::sCurve curve;
+        curve.name = "Kurve " + std::to_string(c + 1);
+        curve.color = 0x204060u + 0x1F2F10u * static_cast<unsigned>(c);
+        curve.x.resize(points);
+        curve.y.resize(points);
+        for (int i = 0; i < points; ++i) {
+            curve.x[i] = i;
+            curve.y[i] = c + std::sin(i * 0.001 * (c + 1)) + 0.2 * std::sin(i * 0.9);
+            if (withGaps && i % 3000 < 20)
+                curve.y[i] = chart::kNoValuePlot;
+        }
+        model.curves.push_back(std::move(curve));
+    }
+    chart.rebuild();
+}
+
+void repaint(benchmark::State& state, int curves, int points)
+{
+    CChart chart;
+    chart.resize(1200, 700);
+    fill(chart, curves, points, true);
+    chart.setIntProperty(CChart::IntProperty::Decimate, static_cast<int>(state.range(0)));
+    QImage image(chart.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        chart.render(p, image.rect());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(curves) * points);
+    state.SetLabel(state.range(0) ? "decimated" : "every point");
+}
+
+// Four hours of one-second values, eight curves.
+void BM_FourHourPlot(benchmark::State& state)
+{
+    repaint(state, 8, 14400);
+}
+BENCHMARK(BM_FourHourPlot)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Six overlaid 100000-point curves.
+void BM_Overlay6x100k(benchmark::State& state)
+{
+    repaint(state, 6, 100000);
+}
+BENCHMARK(BM_Overlay6x100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
