@@ -49,7 +49,8 @@ struct sStartupUi {
 struct sStartupSteps {
     std::function<bool(CQRNViewGCApp&)> loadMatrix;                    // false ends the start
     std::function<void(CQRNViewGCApp&)> exportMatrix;                  // "--wfile"; shows its own result
-    // Command-line device, after its instance lock: loads or creates its one-device site.
+    // Command-line device, after its instance lock: loads its one-device site file (text 1112
+    // and false when the file holds more than one device) or creates it.
     std::function<bool(CQRNViewGCApp&, const std::string& siteFile)> openCommandLineDevice;
     // Site mode: the site selector; nothing when cancelled.
     std::function<std::optional<std::string>(CQRNViewGCApp&, const std::string& preselected)> chooseSite;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 namespace qrn {
 
@@ -186,6 +187,8 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
     IniDocument doc;
     doc.m_sections.push_back({});
     sIniSection* current = &doc.m_sections.back();
+    // Where each (section, folded key) already stands, so that long files parse in n log n.
+    std::map<std::pair<size_t, std::string>, size_t> keyIndex;
     while (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     size_t lineNo = 0;
@@ -268,12 +271,14 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
             entry.value.text = std::string(valueText);
         }
         // A repeated key: the later line wins, as when the values were written one by one.
-        auto it = std::find_if(current->entries.begin(), current->entries.end(),
-                               [&](const sIniEntry& e) { return !e.rawLine && EqualsIgnoringAsciiCase(e.key, key); });
-        if (it != current->entries.end())
-            *it = std::move(entry);
-        else
+        std::string folded = key;
+        std::transform(folded.begin(), folded.end(), folded.begin(), lowerAscii);
+        const size_t sectionIndex = static_cast<size_t>(current - doc.m_sections.data());
+        auto [it, inserted] = keyIndex.try_emplace({sectionIndex, std::move(folded)}, current->entries.size());
+        if (inserted)
             current->entries.push_back(std::move(entry));
+        else
+            current->entries[it->second] = std::move(entry);
     }
     if (doc.m_sections.front().entries.empty())
         doc.m_sections.erase(doc.m_sections.begin());

@@ -119,3 +119,13 @@ TEST_F(Texts, EveryGermanTextHasAnEnglishAndARussianOne)
             EXPECT_TRUE(loaded->Find(n)) << "text " << n << " missing in " << catalog;
     }
 }
+
+TEST_F(Texts, TheBuiltInTableHoldsExactlyTheGermanFile)
+{
+    std::vector<std::string> warnings;
+    auto german = CTextCatalog::LoadFile(std::string(QRN_SOURCE_DIR) + "/resources/texts/de.tsv", warnings);
+    ASSERT_TRUE(german);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    for (int n : numbersIn(std::string(QRN_SOURCE_DIR) + "/resources/texts/de.tsv"))
+        EXPECT_EQ(BuiltinText(n), *german->Find(n)) << "text " << n;
+}
