@@ -39,10 +39,11 @@ CModbusMaster::CModbusMaster(CMessageLists& messages, std::string deviceName)
       m_deviceName(std::move(deviceName)),
       m_stopEvent(std::make_unique<CWakeEvent>()),
       m_wakeEvent(std::make_unique<CWakeEvent>()),
+      m_settingsEvent(std::make_unique<CWakeEvent>()),
       m_blocks(std::make_shared<CBlockCache>())
 {
     sTransportContext context{[this](const std::string& text) { log(text); }, &m_reconnect, m_stopEvent.get(),
-                              &m_timings};
+                              &m_timings, m_settingsEvent.get()};
     m_tcp = std::make_unique<CModbusTcpTransport>(context);
     m_rtu = std::make_unique<CModbusRtuTransport>(context);
 }
@@ -114,6 +115,7 @@ bool CModbusMaster::ApplySettings()
             m_closePort = false;
             m_reapplySerial = false;
             m_reconnect = true;
+            m_settingsEvent->Signal();
             m_wakeEvent->Signal();
             return true;
         }
@@ -300,6 +302,7 @@ void CModbusMaster::loopPass(bool& cycleFailed)
     // Cleared before the attempt so that settings applied meanwhile ask for another one.
     if (m_reconnect.exchange(false)) {
         m_errorState = true;
+        m_settingsEvent->Consume();
         if (!reconnect())
             m_reconnect = true;
     }

@@ -122,6 +122,7 @@ private:
     std::atomic<bool> m_running{false};
     std::unique_ptr<CWakeEvent> m_stopEvent; // stays signalled from Stop until the next Start
     std::unique_ptr<CWakeEvent> m_wakeEvent; // new work for an idle worker
+    std::unique_ptr<CWakeEvent> m_settingsEvent; // new TCP settings end a pending connect
     std::string m_activeIpAddress;
     std::atomic<bool> m_tcpActive{false};
     std::atomic<bool> m_closePort{false};

@@ -122,15 +122,17 @@ bool CModbusTcpTransport::Open()
     if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         if (errno != EINPROGRESS)
             return connectFailed(formatPrintf("Socket connect: %s", SystemErrorText(errno).c_str()));
-        pollfd waits[2] = {{sock.get(), POLLOUT, 0}, {m_context.stop ? m_context.stop->Fd() : -1, POLLIN, 0}};
+        pollfd waits[3] = {{sock.get(), POLLOUT, 0},
+                           {m_context.stop ? m_context.stop->Fd() : -1, POLLIN, 0},
+                           {m_context.newSettings ? m_context.newSettings->Fd() : -1, POLLIN, 0}};
         int n;
         do
-            n = ::poll(waits, 2, -1);
+            n = ::poll(waits, 3, -1);
         while (n < 0 && errno == EINTR);
         if (n < 0)
             return connectFailed(
                 formatPrintf("Socket connect: WaitForMultipleEvents failed %s", SystemErrorText(errno).c_str()));
-        if (waits[1].revents & POLLIN)
+        if ((waits[1].revents | waits[2].revents) & POLLIN)
             return connectFailed({});
         if (!(waits[0].revents & (POLLOUT | POLLERR | POLLHUP)))
             return connectFailed("Socket connect: Timeout");

@@ -11,13 +11,15 @@
 namespace qrn {
 
 // What a transport shares with its master: where messages go, the master's reconnect request
-// (set on a broken connection, cleared by a successful open), the stop event that ends any
-// wait at once, and the time limits.
+// (set on a broken connection), the stop event that ends any wait at once, the time limits, and
+// the event that new connection settings were applied, which ends a pending connect so that
+// the next attempt uses them.
 struct sTransportContext {
     std::function<void(const std::string&)> log;
     std::atomic<bool>* reconnect = nullptr;
     const CWakeEvent* stop = nullptr;
     const sModbusTimings* timings = nullptr;
+    const CWakeEvent* newSettings = nullptr;
 };
 
 // The system's words for an error number.

@@ -311,29 +311,58 @@ TEST_F(MasterTcp, NewSettingsMoveTheConnection)
     master->Stop();
 }
 
+// A listener that never accepts, with its queue full: further connects stay pending without
+// any traffic leaving the machine.
+class Blackhole {
+public:
+    Blackhole() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener.get(), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            m_fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            ::connect(m_fillers.back().get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    UniqueFd m_listener;
+    std::vector<UniqueFd> m_fillers;
+    int m_port = 0;
+};
+
 TEST_F(MasterTcp, StopEndsAPendingConnectAtOnce)
 {
-    // A listener that never accepts, with its queue full: further connects stay pending
-    // without any traffic leaving the machine.
-    UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener.get(), 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-    std::vector<UniqueFd> fillers;
-    for (int i = 0; i < 3; ++i) {
-        fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-    startMaster(ntohs(addr.sin_port));
+    Blackhole blackhole;
+    startMaster(blackhole.Port());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(MessageTexts(lists).empty()) << "the connect neither succeeded nor failed";
     master->Stop();
     EXPECT_FALSE(master->IsRunning());
     EXPECT_TRUE(MessageTexts(lists).empty());
+}
+
+TEST_F(MasterTcp, NewSettingsEndAPendingConnect)
+{
+    Blackhole blackhole;
+    startMaster(blackhole.Port());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server = std::make_unique<ScriptedTcpServer>([&](const Bytes& pdu) { return tcp(device.Answer(pdu)); });
+    auto settings = master->Settings();
+    settings.tcpPort = server->Port();
+    master->SetSettings(settings);
+    ASSERT_TRUE(master->ApplySettings());
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 0, 1));
+    ASSERT_TRUE(WaitUntil([&] { return id.AllValid() && !master->ErrorState(); }));
+    master->Stop();
 }
 
 } // namespace
