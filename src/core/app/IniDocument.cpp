@@ -96,6 +96,8 @@ bool needsQuotedName(std::string_view name, bool section)
         return true;
     if (name.front() == '"' || (!section && (name.front() == '[' || name.front() == ';' || name.front() == '#')))
         return true;
+    if (!section && name.substr(0, 3) == "\xEF\xBB\xBF")
+        return true;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || (section ? c == ']' : c == '='))
             return true;
@@ -198,12 +200,16 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
         std::string_view rawLine = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         std::string_view line = trimView(rawLine);
+        // A byte-order mark can only be noise inside a line; dropping it everywhere keeps a
+        // rewritten file reading the same.
+        while (line.substr(0, 3) == "\xEF\xBB\xBF")
+            line = trimView(line.substr(3));
         auto keepRaw = [&](const std::string& problem) {
             if (!problem.empty())
                 warnings.push_back("line " + std::to_string(lineNo) + ": " + problem);
             sIniEntry e;
             e.rawLine = true;
-            e.value.text = std::string(trimView(rawLine));
+            e.value.text = std::string(line);
             current->entries.push_back(std::move(e));
         };
         if (line.empty())
