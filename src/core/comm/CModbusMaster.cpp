@@ -406,7 +406,7 @@ void CModbusMaster::performWrite(sMbQueue& entry, bool& cycleFailed)
     // A device may take long to store written data: wait for its answer over many attempts.
     std::size_t length = 0;
     bool received = false;
-    for (int attempt = 0; attempt < m_timings.writeReceiveAttempts && m_running; ++attempt) {
+    for (int attempt = 0; attempt < m_timings.writeReceiveAttempts && m_running && medium->IsOpen(); ++attempt) {
         if (medium->ReceiveResponse(m_response, length, modbus::kFcWrite)) {
             received = true;
             break;

@@ -225,10 +225,16 @@ bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::s
             *m_context.reconnect = true;
         return false;
     };
+    // A connection the peer closed or the system broke cannot bring an answer any more.
+    auto connectionLost = [&] {
+        Close();
+        return requestReconnect();
+    };
     std::uint8_t header[modbus::kMbapHeaderSize];
     std::size_t got = 0;
     int error = 0;
-    switch (receiveExactly(header, sizeof header, got, error)) {
+    auto status = receiveExactly(header, sizeof header, got, error);
+    switch (status) {
     case ReceiveStatus::Complete:
         break;
     case ReceiveStatus::Stopped:
@@ -238,14 +244,15 @@ bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::s
             log("Receive Header: Connection closed gracefully");
         else
             log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
-        return requestReconnect();
+        return connectionLost();
     case ReceiveStatus::Failed:
     case ReceiveStatus::TimedOut:
         if (got == 0)
             log(formatPrintf("Receive Header: %s", SystemErrorText(error).c_str()));
         else
             log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
-        return requestReconnect();
+        // After a time-out the answer may still come (a slow write): keep the connection.
+        return status == ReceiveStatus::Failed ? connectionLost() : requestReconnect();
     }
 
     auto mbap = modbus::DecodeMbapHeader(std::span<const std::uint8_t, modbus::kMbapHeaderSize>(header, sizeof header));
@@ -261,7 +268,7 @@ bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::s
     case ReceiveStatus::Closed:
         if (got == 0) {
             log("Receive: Connection closed gracefully");
-            return requestReconnect();
+            return connectionLost();
         }
         [[fallthrough]];
     case ReceiveStatus::Failed:
@@ -272,7 +279,7 @@ bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::s
             log(formatPrintf("Receive Data failed nbytes=%d len=%d", static_cast<int>(got), mbap.length));
         // The rest of a cut response may still arrive and would be taken for the next one:
         // start over on a fresh connection.
-        return requestReconnect();
+        return connectionLost();
     }
     length = got;
 

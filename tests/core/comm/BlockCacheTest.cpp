@@ -35,6 +35,7 @@ struct MergeCase {
     const char* name;
     std::vector<Block> blocks;
     std::vector<Range> requests;
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MergeRule : public ::testing::TestWithParam<MergeCase> {};

@@ -94,6 +94,7 @@ struct PeerCase {
     const char* name;
     LibmodbusPeer::Medium medium;
     bool variantCodes;
+    friend void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MasterAgainstLibmodbus : public ::testing::TestWithParam<PeerCase> {

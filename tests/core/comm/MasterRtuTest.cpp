@@ -120,6 +120,7 @@ struct RtuFault {
     const char* name;
     std::function<Reply(const Bytes&)> reply;
     std::string message; // "%s" stands for the port path; empty: no message of its own
+    friend void PrintTo(const RtuFault& c, std::ostream* os) { *os << c.name; }
 };
 
 class MasterRtuFault : public MasterRtu, public ::testing::WithParamInterface<RtuFault> {};

@@ -122,6 +122,7 @@ struct FaultCase {
     const char* name;
     std::function<Reply(const Bytes&)> reply;
     std::string message; // empty: no message of its own
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MasterTcpFault : public MasterTcp, public ::testing::WithParamInterface<FaultCase> {};
