@@ -564,7 +564,8 @@ std::string ParseValueText(const CDeviceValue& variant, std::string_view input, 
         } else {
             bytes = ToCodePage437(text);
         }
-        std::memcpy(memory.data(), bytes.data(), std::min(bytes.size(), size));
+        if (!bytes.empty() && size > 0)
+            std::memcpy(memory.data(), bytes.data(), std::min(bytes.size(), size));
         break;
     }
     case EValueType::Head:
