@@ -102,7 +102,10 @@ std::string SystemTempFolder(const EnvLookup& env)
 
 std::string RuntimeFolder(const EnvLookup& env)
 {
-    return stripTrailingSlash(envOr(env, "XDG_RUNTIME_DIR", SystemTempFolder(env)));
+    // The shared temporary folder gets a folder per user, so that one user's instance locks
+    // never stand in another user's way.
+    return stripTrailingSlash(envOr(env, "XDG_RUNTIME_DIR",
+                                    SystemTempFolder(env) + "/QRNViewGC2.0-" + std::to_string(::getuid())));
 }
 
 std::string ParentFolder(const std::string& path)

@@ -16,7 +16,7 @@ struct sAppFolders {
     std::string AppDataFolder;  // per-user data: XDG data home + "/QRNViewGC2.0"
     std::string TempFolder;     // system temporary folder + "/QRNViewGC2.0"
     std::string MatrixFolder;   // AppDataFolder + "/zqx"
-    std::string RuntimeFolder;  // per-user runtime folder (instance locks)
+    std::string RuntimeFolder;  // $XDG_RUNTIME_DIR, else a per-user folder in the temp folder
     std::string SettingsFile;   // XDG config home + "/QRN/QRNViewGC.ini"
     std::string MachineSettingsFile = "/etc/xdg/QRN/QRNViewGC2.0.ini";
     bool operator==(const sAppFolders&) const = default;
