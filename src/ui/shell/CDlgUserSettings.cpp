@@ -4,9 +4,9 @@
 #include "ui/shell/CDlgUserSettingsCSV.h"
 #include "ui/shell/CDlgUsrSettingsUser.h"
 #include "ui/shell/CShellContext.h"
-#include "ui/shell/UserDataFolderRule.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
@@ -21,12 +21,13 @@ QString text(int id)
 }
 } // namespace
 
-CDlgUserSettings::CDlgUserSettings(CShellContext& context, QWidget* parent)
+CDlgUserSettings::CDlgUserSettings(CShellContext& context, qrn::CAppSettings& settings, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
+    , m_settings(settings)
     , m_tabs(new QTabWidget(this))
-    , m_user(new CDlgUsrSettingsUser(context.userSettings(), m_tabs))
-    , m_csv(new CDlgUserSettingsCSV(context.userSettings(), m_tabs))
+    , m_user(new CDlgUsrSettingsUser(settings.Values(), m_tabs))
+    , m_csv(new CDlgUserSettingsCSV(settings.Values(), m_tabs))
 {
     m_tabs->addTab(m_user, text(51));
     m_tabs->addTab(m_csv, text(1741));
@@ -55,35 +56,37 @@ bool CDlgUserSettings::tryAccept()
     const QString folder = m_user->folderText();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    sUserSettings& s = m_context.userSettings();
     sUserSettingsHooks& hooks = m_context.userSettingsHooks();
-    const std::string unit = hooks.newestUnitNumber ? hooks.newestUnitNumber() : std::string();
-    const auto newFolder = applyUserDataFolder(s.userDataFolder, folder.toStdString(), unit);
-    if (!newFolder)
+    const std::vector<qrn::sDeviceUnitInfo> units = hooks.deviceUnits ? hooks.deviceUnits()
+                                                                       : std::vector<qrn::sDeviceUnitInfo>{};
+    if (!m_settings.SetUserDataFolder(folder.toStdString(), units))
         return false;
-    s.userDataFolder = *newFolder;
+    qrn::sSettings& s = m_settings.Values();
+    // The unit number's subfolder is where output goes from now on: made at once so that the
+    // first recording or report does not fail on a missing folder.
+    QDir().mkdir(QString::fromStdString(s.UserDataDir));
     sFolders folders = m_context.folders();
-    folders.userData = QString::fromStdString(s.userDataFolder);
+    folders.userData = QString::fromStdString(s.UserDataDir);
     m_context.setFolders(folders);
 
-    sUserSettings chosen = s;
+    qrn::sSettings chosen = s;
     m_user->store(chosen);
-    s.startScreen = chosen.startScreen;
-    s.language = chosen.language;
+    s.Startmaske = chosen.Startmaske;
+    s.Sprache = chosen.Sprache;
     if (hooks.setLanguage)
-        hooks.setLanguage(chosen.language);
+        hooks.setLanguage(chosen.Sprache);
     else
-        m_context.setLanguage(chosen.language);
-    s.tooltips = chosen.tooltips;
-    s.modbusColumn = chosen.modbusColumn;
-    s.advancedMode = chosen.advancedMode;
-    s.useMacroForFiltering = chosen.useMacroForFiltering;
-    s.rememberUdLast = chosen.rememberUdLast;
+        m_context.setLanguage(chosen.Sprache);
+    s.Tooltips = chosen.Tooltips;
+    s.ModbusColumn = chosen.ModbusColumn;
+    s.AdvancedMode = chosen.AdvancedMode;
+    s.UseMacroForFiltering = chosen.UseMacroForFiltering;
+    s.RememberUdLast = chosen.RememberUdLast;
     m_csv->store(s);
-    s.ddeServer = chosen.ddeServer;
+    s.enable_ddeserver = chosen.enable_ddeserver;
     if (hooks.setDdeServer)
-        hooks.setDdeServer(s.ddeServer);
-    s.defaultSite = m_user->defaultSiteChecked() ? m_context.siteName().toStdString() : std::string();
+        hooks.setDdeServer(s.enable_ddeserver);
+    s.DefaultSite = m_user->defaultSiteChecked() ? m_context.siteName().toStdString() : std::string();
     m_context.notifyUserSettingsChanged();
     accept();
     return true;

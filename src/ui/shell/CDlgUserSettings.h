@@ -4,6 +4,10 @@
 
 class QTabWidget;
 
+namespace qrn {
+class CAppSettings;
+}
+
 namespace qrn::ui {
 
 class CDlgUserSettingsCSV;
@@ -17,7 +21,7 @@ class CShellContext;
 class CDlgUserSettings : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgUserSettings(CShellContext& context, QWidget* parent = nullptr);
+    CDlgUserSettings(CShellContext& context, qrn::CAppSettings& settings, QWidget* parent = nullptr);
 
     // The OK button: false when the dialog stays open.
     bool tryAccept();
@@ -30,6 +34,7 @@ private:
     void renewCaption();
 
     CShellContext& m_context;
+    qrn::CAppSettings& m_settings;
     QTabWidget* m_tabs;
     CDlgUsrSettingsUser* m_user;
     CDlgUserSettingsCSV* m_csv;

@@ -75,7 +75,7 @@ QList<QPair<QString, QString>> CDlgUserSettingsCSV::csvApplications()
     return apps;
 }
 
-CDlgUserSettingsCSV::CDlgUserSettingsCSV(const sUserSettings& s, QWidget* parent)
+CDlgUserSettingsCSV::CDlgUserSettingsCSV(const qrn::sSettings& s, QWidget* parent)
     : QWidget(parent)
     , m_separator(new QComboBox(this))
     , m_decimal(new QComboBox(this))
@@ -83,7 +83,7 @@ CDlgUserSettingsCSV::CDlgUserSettingsCSV(const sUserSettings& s, QWidget* parent
     , m_quote(new QCheckBox(this))
     , m_codePage(new QComboBox(this))
     , m_number(new QCheckBox(this))
-    , m_header(new QLineEdit(QString::fromStdString(s.columnHeader), this))
+    , m_header(new QLineEdit(QString::fromStdString(s.AufzHeader), this))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
@@ -101,10 +101,10 @@ CDlgUserSettingsCSV::CDlgUserSettingsCSV(const sUserSettings& s, QWidget* parent
         ++row;
     };
     m_separator->addItems({QStringLiteral(";"), QStringLiteral("TAB")});
-    m_separator->setCurrentIndex(s.csvSeparator == 1 ? 1 : 0);
+    m_separator->setCurrentIndex(s.csvTrennzeichen == 1 ? 1 : 0);
     add(135, m_separator);
     m_decimal->addItems({QStringLiteral("."), QStringLiteral(",")});
-    m_decimal->setCurrentIndex(s.csvDecimalPoint == 1 ? 1 : 0);
+    m_decimal->setCurrentIndex(s.csvDezimalpunkt == 1 ? 1 : 0);
     add(136, m_decimal);
 
     m_app->setEditable(true);
@@ -119,15 +119,15 @@ CDlgUserSettingsCSV::CDlgUserSettingsCSV(const sUserSettings& s, QWidget* parent
     }
     m_app->setCurrentIndex(std::max(0, appIndex));
     add(1743, m_app);
-    m_quote->setChecked(s.quoteStrings);
+    m_quote->setChecked(s.AufzAsMinitab);
     add(1742, m_quote);
 
     const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
     m_codePage->addItems({QStringLiteral("UTF8"), QStringLiteral("ASCII"),
                           QStringLiteral("%1 (%2)").arg(text(1025), codeset)});
-    m_codePage->setCurrentIndex(s.codePage >= 0 && s.codePage <= 2 ? s.codePage : 0);
+    m_codePage->setCurrentIndex(s.AufzCp >= 0 && s.AufzCp <= 2 ? s.AufzCp : 0);
     add(1745, m_codePage);
-    m_number->setChecked(s.runningNumber);
+    m_number->setChecked(s.AufzMitNr);
     add(1747, m_number);
     add(1746, m_header);
     auto* help = new QLabel(text(1748), group);
@@ -137,18 +137,18 @@ CDlgUserSettingsCSV::CDlgUserSettingsCSV(const sUserSettings& s, QWidget* parent
     outer->addStretch(1);
 }
 
-void CDlgUserSettingsCSV::store(sUserSettings& s) const
+void CDlgUserSettingsCSV::store(qrn::sSettings& s) const
 {
-    s.csvSeparator = m_separator->currentIndex();
-    s.csvDecimalPoint = m_decimal->currentIndex();
+    s.csvTrennzeichen = m_separator->currentIndex();
+    s.csvDezimalpunkt = m_decimal->currentIndex();
     // A typed program counts as chosen; a listed one stores its command.
     const int index = m_app->currentIndex();
     const bool listed = index >= 0 && m_app->itemText(index) == m_app->currentText();
     s.csvApp = (listed ? m_app->itemData(index).toString() : m_app->currentText()).trimmed().toStdString();
-    s.quoteStrings = m_quote->isChecked();
-    s.codePage = m_codePage->currentIndex();
-    s.runningNumber = m_number->isChecked();
-    s.columnHeader = m_header->text().toStdString();
+    s.AufzAsMinitab = m_quote->isChecked();
+    s.AufzCp = m_codePage->currentIndex();
+    s.AufzMitNr = m_number->isChecked();
+    s.AufzHeader = m_header->text().toStdString();
 }
 
 } // namespace qrn::ui

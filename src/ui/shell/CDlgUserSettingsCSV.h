@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/UserSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QWidget>
 
@@ -14,9 +14,9 @@ namespace qrn::ui {
 class CDlgUserSettingsCSV : public QWidget {
     Q_OBJECT
 public:
-    explicit CDlgUserSettingsCSV(const sUserSettings& settings, QWidget* parent = nullptr);
+    explicit CDlgUserSettingsCSV(const qrn::sSettings& settings, QWidget* parent = nullptr);
 
-    void store(sUserSettings& settings) const;
+    void store(qrn::sSettings& settings) const;
 
     QComboBox* separatorCombo() const { return m_separator; }
     QComboBox* decimalCombo() const { return m_decimal; }

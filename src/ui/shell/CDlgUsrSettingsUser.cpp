@@ -24,9 +24,9 @@ QString text(int id)
 // remote control (their tab texts).
 const int CDlgUsrSettingsUser::kStartScreens[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-CDlgUsrSettingsUser::CDlgUsrSettingsUser(const sUserSettings& s, QWidget* parent)
+CDlgUsrSettingsUser::CDlgUsrSettingsUser(const qrn::sSettings& s, QWidget* parent)
     : QWidget(parent)
-    , m_folder(new QLineEdit(QString::fromStdString(s.userDataFolder), this))
+    , m_folder(new QLineEdit(QString::fromStdString(s.UserDataDir), this))
     , m_folderButton(new QPushButton(QStringLiteral("…"), this))
     , m_rememberLast(new QCheckBox(this))
     , m_startScreen(new QComboBox(this))
@@ -63,27 +63,27 @@ CDlgUsrSettingsUser::CDlgUsrSettingsUser(const sUserSettings& s, QWidget* parent
     label(54, m_folder);
     grid->addWidget(m_folderButton, row, 2);
     ++row;
-    box(738, m_rememberLast, s.rememberUdLast);
+    box(738, m_rememberLast, s.RememberUdLast);
     grid->setRowMinimumHeight(row++, 8);
 
     static constexpr int kStartTexts[9] = {851, 846, 822, 847, 850, 7, 848, 95, 1735};
     for (int i = 0; i < 9; ++i)
         m_startScreen->addItem(text(kStartTexts[i]), kStartScreens[i]);
-    const int start = m_startScreen->findData(s.startScreen);
+    const int start = m_startScreen->findData(s.Startmaske);
     m_startScreen->setCurrentIndex(start >= 0 ? start : 1);
     label(58, m_startScreen, 2);
     ++row;
     m_language->addItems({QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("русский")});
-    m_language->setCurrentIndex(s.language == 0 || s.language == 2 ? s.language : 1);
+    m_language->setCurrentIndex(s.Sprache == 0 || s.Sprache == 2 ? s.Sprache : 1);
     label(56, m_language, 2);
     ++row;
     grid->setRowMinimumHeight(row++, 8);
-    box(57, m_tooltips, s.tooltips);
-    box(1093, m_modbusColumn, s.modbusColumn);
-    box(1022, m_advancedMode, s.advancedMode);
-    box(933, m_macroFilter, s.useMacroForFiltering);
-    box(1131, m_ddeServer, s.ddeServer);
-    box(944, m_defaultSite, !s.defaultSite.empty());
+    box(57, m_tooltips, s.Tooltips);
+    box(1093, m_modbusColumn, s.ModbusColumn);
+    box(1022, m_advancedMode, s.AdvancedMode);
+    box(933, m_macroFilter, s.UseMacroForFiltering);
+    box(1131, m_ddeServer, s.enable_ddeserver);
+    box(944, m_defaultSite, !s.DefaultSite.empty());
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
 
@@ -100,16 +100,16 @@ void CDlgUsrSettingsUser::chooseFolder()
         m_folder->setText(QDir::toNativeSeparators(chosen));
 }
 
-void CDlgUsrSettingsUser::store(sUserSettings& s) const
+void CDlgUsrSettingsUser::store(qrn::sSettings& s) const
 {
-    s.startScreen = m_startScreen->currentData().toInt();
-    s.language = m_language->currentIndex();
-    s.tooltips = m_tooltips->isChecked();
-    s.modbusColumn = m_modbusColumn->isChecked();
-    s.advancedMode = m_advancedMode->isChecked();
-    s.useMacroForFiltering = m_macroFilter->isChecked();
-    s.rememberUdLast = m_rememberLast->isChecked();
-    s.ddeServer = m_ddeServer->isChecked();
+    s.Startmaske = m_startScreen->currentData().toInt();
+    s.Sprache = m_language->currentIndex();
+    s.Tooltips = m_tooltips->isChecked();
+    s.ModbusColumn = m_modbusColumn->isChecked();
+    s.AdvancedMode = m_advancedMode->isChecked();
+    s.UseMacroForFiltering = m_macroFilter->isChecked();
+    s.RememberUdLast = m_rememberLast->isChecked();
+    s.enable_ddeserver = m_ddeServer->isChecked();
 }
 
 QString CDlgUsrSettingsUser::folderText() const

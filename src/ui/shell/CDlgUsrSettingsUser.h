@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/UserSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QWidget>
 
@@ -16,10 +16,10 @@ namespace qrn::ui {
 class CDlgUsrSettingsUser : public QWidget {
     Q_OBJECT
 public:
-    explicit CDlgUsrSettingsUser(const sUserSettings& settings, QWidget* parent = nullptr);
+    explicit CDlgUsrSettingsUser(const qrn::sSettings& settings, QWidget* parent = nullptr);
 
     // Copies the page's choices (all but the folder, which the dialog applies by its own rule).
-    void store(sUserSettings& settings) const;
+    void store(qrn::sSettings& settings) const;
     QString folderText() const;
     bool defaultSiteChecked() const;
 

@@ -22,15 +22,19 @@ namespace qrn::ui {
 
 namespace {
 
-std::vector<sRect> monitorRects()
+std::vector<qrn::sScreenRect> monitorRects()
 {
-    std::vector<sRect> rects;
-    for (QScreen* s : QGuiApplication::screens()) {
+    std::vector<qrn::sScreenRect> rects;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    // The primary monitor first.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (QScreen* s : screens) {
         const QRect g = s->availableGeometry();
         rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
-    if (rects.empty())
-        rects.push_back({0, 0, 1920, 1080});
     return rects;
 }
 
@@ -185,23 +189,20 @@ void CMainFrame::renewTitle()
                                      QString::fromStdString(LoadText(62))));
 }
 
-sWindowPlacement CMainFrame::placement() const
+qrn::sWindowPlacement CMainFrame::placement() const
 {
-    sWindowPlacement p = m_context.winpos();
+    qrn::sWindowPlacement p = m_context.winpos();
     const QRect g = isVisible() ? normalGeometry() : geometry();
     p.normal = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-    p.showCommand = isMaximized() ? sWindowPlacement::kShowMaximized : sWindowPlacement::kShowNormal;
+    p.showCmd = isMaximized() ? kShowMaximized : kShowNormal;
     return p;
 }
 
-void CMainFrame::setPlacement(const sWindowPlacement& placement)
+void CMainFrame::setPlacement(const qrn::sWindowPlacement& placement)
 {
-    const std::vector<sRect> monitors = monitorRects();
-    const sRect& monitor = nearestMonitor(placement.normal, monitors);
-    const sRect r = fitRectToMonitor(placement.normal, monitor, theme::kMinWindowWidth, theme::kMinWindowHeight,
-                                     false);
-    setGeometry(r.left, r.top, r.width(), r.height());
-    setProperty("qrnShowCommand", placement.showCommand);
+    const qrn::sScreenRect r = qrn::FitWindowRect(placement.normal, monitorRects(), theme::kMinWindowWidth,
+                                                  theme::kMinWindowHeight, false);
+    setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 
 void CMainFrame::saveScreens(xmlNodePtr element) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/shell/ShellTypes.h"
-#include "ui/shell/WindowPlacement.h"
+#include "core/app/WindowPlacement.h"
 
 #include <QMainWindow>
 #include <libxml/tree.h>
@@ -40,8 +40,8 @@ public:
     CMainMenu* mainMenu() const { return m_menu; }
 
     // Placement: the normal rectangle and show command; applied before the first showing.
-    sWindowPlacement placement() const;
-    void setPlacement(const sWindowPlacement& placement);
+    qrn::sWindowPlacement placement() const;
+    void setPlacement(const qrn::sWindowPlacement& placement);
     // From now on, moving and sizing are copied into the context's "Winpos".
     void setTracking(bool on) { m_tracking = on; }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/app/CAppSettings.h"
 #include "ui/shell/CCommandTable.h"
 #include "ui/shell/IDeviceList.h"
-#include "ui/shell/UserSettings.h"
-#include "ui/shell/WindowPlacement.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qrn::ui {
 
@@ -25,14 +25,16 @@ struct sFolders {
 
 // What the user settings dialog needs from the rest of the program.
 struct sUserSettingsHooks {
-    std::function<void(int language)> setLanguage;      // switches texts; default: context only
-    std::function<void(bool on)> setDdeServer;          // starts or stops the DDE service
-    std::function<std::string()> newestUnitNumber;      // measuring unit number of the newest device
+    // Switches the texts (the application's SetLanguage) and then calls the context's
+    // setLanguage; unset: only the context's setLanguage.
+    std::function<void(int language)> setLanguage;
+    std::function<void(bool on)> setDdeServer;                      // starts or stops the DDE service
+    std::function<std::vector<qrn::sDeviceUnitInfo>()> deviceUnits; // for the user data folder rule
 };
 
 // Everything the windows share with the rest of the program: the device list, the site, the
-// folders, language and access level, the "Winpos" placement, the user settings, the screens
-// and menu commands that exist. Its signals are the program-wide notifications every window
+// folders, language and access level, the settings (with "Winpos"), the screens and menu
+// commands that exist. Its signals are the program-wide notifications every window
 // follows.
 class CShellContext : public QObject {
     Q_OBJECT
@@ -65,9 +67,12 @@ public:
     void setAccessLevel(int level); // for a program without access control; emits the change
     void notifyAccessLevelChanged() { emit accessLevelChanged(); }
 
-    sWindowPlacement& winpos() { return m_winpos; }
+    // The program's settings; the user settings dialog needs them. "Winpos" lives there once
+    // they are set.
+    void setSettings(qrn::CAppSettings* settings) { m_settings = settings; }
+    qrn::CAppSettings* settings() const { return m_settings; }
+    qrn::sWindowPlacement& winpos() { return m_settings ? m_settings->Values().Winpos : m_winpos; }
 
-    sUserSettings& userSettings() { return m_userSettings; }
     sUserSettingsHooks& userSettingsHooks() { return m_hooks; }
     void notifyUserSettingsChanged() { emit userSettingsChanged(); }
     void notifyMessageListsChanged() { emit messageListsChanged(); }
@@ -89,8 +94,8 @@ private:
     int m_language = 0;
     std::function<int()> m_accessLevel;
     int m_fixedLevel = 0;
-    sWindowPlacement m_winpos;
-    sUserSettings m_userSettings;
+    qrn::CAppSettings* m_settings = nullptr;
+    qrn::sWindowPlacement m_winpos;
     sUserSettingsHooks m_hooks;
 };
 

@@ -54,7 +54,9 @@ void CWindowManager::registerShellCommands()
                         [this, openFolder](CMainFrame&) { openFolder(m_context.folders().appData); });
     commands.setCommand(cmd::kExit, [this](CMainFrame&) { closeAll(); });
     commands.setCommand(cmd::kUserSettings, [this](CMainFrame& frame) {
-        CDlgUserSettings dialog(m_context, &frame);
+        if (!m_context.settings())
+            return;
+        CDlgUserSettings dialog(m_context, *m_context.settings(), &frame);
         dialog.exec();
     });
     commands.setCommand(cmd::kDocumentation, [this](CMainFrame& frame) {
@@ -76,9 +78,9 @@ QString CWindowManager::documentationPath() const
 }
 
 CMainFrame* CWindowManager::openMainWindow(DeviceHandle current, DeviceHandle selected, int screen,
-                                           const sWindowPlacement* placement)
+                                           const qrn::sWindowPlacement* placement)
 {
-    sWindowPlacement where = placement ? *placement : m_context.winpos();
+    qrn::sWindowPlacement where = placement ? *placement : m_context.winpos();
     if (!placement && mainWindow()) {
         where.normal.left += 10;
         where.normal.top += 10;
@@ -92,7 +94,7 @@ CMainFrame* CWindowManager::openMainWindow(DeviceHandle current, DeviceHandle se
     connect(frame, &QObject::destroyed, this, [this](QObject* gone) {
         std::erase_if(m_frames, [gone](const QPointer<CMainFrame>& f) { return !f || f == gone; });
     });
-    if (where.showCommand == sWindowPlacement::kShowMaximized)
+    if (where.showCmd == kShowMaximized)
         frame->showMaximized();
     else
         frame->show();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/shell/ShellTypes.h"
-#include "ui/shell/WindowPlacement.h"
+#include "core/app/WindowPlacement.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +34,7 @@ public:
     // Opens, places and shows a main window. selected = kNoDevice selects all devices (error
     // screen). With a placement (window configuration), it replaces "Winpos" for this window.
     CMainFrame* openMainWindow(DeviceHandle current, DeviceHandle selected, int screen,
-                               const sWindowPlacement* placement = nullptr);
+                               const qrn::sWindowPlacement* placement = nullptr);
     // The same for the device at a list index (the first device when the index is out of range).
     CMainFrame* openMainWindow(int deviceIndex, int screen);
 

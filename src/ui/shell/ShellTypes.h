@@ -29,6 +29,10 @@ inline int clampStartScreen(int screen)
     return screen >= 0 && screen < kScreenCount ? screen : kScreenDashboard;
 }
 
+// Show commands of a window placement.
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMaximized = 3;
+
 // Menu command ids.
 namespace cmd {
 inline constexpr int kNewWindow = 8001;

@@ -180,8 +180,9 @@ TEST_F(MainFrame, WindowTracksItsPlacementIntoWinpos)
 {
     CMainFrame* frame = manager->openMainWindow(gc1, gc1, kScreenValues);
     frame->setGeometry(150, 120, 640, 420);
-    EXPECT_EQ(context->winpos().normal, (sRect{150, 120, 790, 540}));
-    EXPECT_EQ(context->winpos().showCommand, sWindowPlacement::kShowNormal);
+    EXPECT_EQ(context->winpos().normal, (qrn::sScreenRect{150, 120, 790, 540}));
+    EXPECT_EQ(context->winpos().showCmd, kShowNormal);
+    EXPECT_EQ(&context->winpos(), &settings->Values().Winpos) << "the window moves the setting itself";
 }
 
 TEST_F(MainFrame, DeviceStatusShowsTheCurrentDevicesState)

@@ -5,7 +5,6 @@
 #include "ui/shell/CDlgUserSettingsCSV.h"
 #include "ui/shell/CDlgUsrSettingsUser.h"
 #include "ui/shell/FileDigest.h"
-#include "ui/shell/UserDataFolderRule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,42 +16,6 @@
 #include <fstream>
 
 using namespace qrn::ui;
-namespace fs = std::filesystem;
-
-class UserDataFolder : public ::testing::Test {
-protected:
-    QTemporaryDir temp;
-    std::string root() const { return temp.path().toStdString(); }
-};
-
-TEST_F(UserDataFolder, AppendsTheUnitNumberUnlessTheFolderNamesIt)
-{
-    struct {
-        std::string folder;
-        std::string expected;
-    } cases[] = {
-        {"/Data", "/Data/4711"},
-        {"/Data4711", "/Data4711"},
-        {"/Data/", "/Data/4711"},
-    };
-    for (const auto& c : cases) {
-        const auto result = applyUserDataFolder("/old", root() + c.folder, "4711");
-        ASSERT_TRUE(result) << c.folder;
-        EXPECT_EQ(*result, root() + c.expected);
-        EXPECT_TRUE(fs::is_directory(*result)) << "the folder written to must exist";
-    }
-}
-
-TEST_F(UserDataFolder, RefusesEmptyTextsAndFiles)
-{
-    const std::string file = root() + "/afile";
-    std::ofstream(file) << "x";
-    EXPECT_FALSE(applyUserDataFolder("/old", "", "1"));
-    EXPECT_FALSE(applyUserDataFolder("/old", file, "1"));
-    EXPECT_FALSE(applyUserDataFolder("/old", root() + "/missing/deeper", "1")) << "only one level is created";
-    // The same folder as before stays as it is (no number appended again).
-    EXPECT_EQ(applyUserDataFolder(root(), root(), "1"), root());
-}
 
 class UserSettingsDialog : public ShellFixture {
 protected:
@@ -61,8 +24,8 @@ protected:
 
 TEST_F(UserSettingsDialog, OkStaysOpenWithoutAnExistingFolder)
 {
-    context->userSettings().userDataFolder = "/nowhere";
-    CDlgUserSettings dialog(*context);
+    settings->Values().UserDataDir = "/nowhere";
+    CDlgUserSettings dialog(*context, *settings);
     QSignalSpy changed(context.get(), &CShellContext::userSettingsChanged);
     for (const QString& folder : {QString(), temp.path() + QStringLiteral("/not-there")}) {
         dialog.userPage()->folderEdit()->setText(folder);
@@ -70,16 +33,18 @@ TEST_F(UserSettingsDialog, OkStaysOpenWithoutAnExistingFolder)
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(context->userSettings().userDataFolder, "/nowhere");
+    EXPECT_EQ(settings->Values().UserDataDir, "/nowhere");
     EXPECT_FALSE(QFileInfo::exists(temp.path() + QStringLiteral("/not-there"))) << "OK must not create it";
 }
 
 TEST_F(UserSettingsDialog, OkTakesEverySettingAndAnnouncesIt)
 {
     int ddeCalls = 0;
-    context->userSettingsHooks().newestUnitNumber = [] { return std::string("4711"); };
+    context->userSettingsHooks().deviceUnits = [] {
+        return std::vector<qrn::sDeviceUnitInfo>{{3, 815}, {7, 4711}, {5, 999}};
+    };
     context->userSettingsHooks().setDdeServer = [&](bool on) { ddeCalls += on ? 1 : 100; };
-    CDlgUserSettings dialog(*context);
+    CDlgUserSettings dialog(*context, *settings);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Benutzereinstellungen : Benutzeroberfläche"));
     dialog.tabs()->setCurrentIndex(1);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Benutzereinstellungen : CSV"));
@@ -98,27 +63,40 @@ TEST_F(UserSettingsDialog, OkTakesEverySettingAndAnnouncesIt)
     QSignalSpy language(context.get(), &CShellContext::languageChanged);
     ASSERT_TRUE(dialog.tryAccept());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const sUserSettings& s = context->userSettings();
-    EXPECT_EQ(s.userDataFolder, temp.path().toStdString() + "/4711");
-    EXPECT_EQ(context->folders().userData.toStdString(), s.userDataFolder);
-    EXPECT_EQ(s.startScreen, 8);
-    EXPECT_EQ(s.language, 1);
+    const qrn::sSettings& s = settings->Values();
+    EXPECT_EQ(s.UserDataDir, temp.path().toStdString() + "/4711") << "the newest device's unit number";
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(s.UserDataDir)).isDir()) << "the folder written to exists";
+    EXPECT_EQ(context->folders().userData.toStdString(), s.UserDataDir);
+    EXPECT_EQ(s.Startmaske, 8);
+    EXPECT_EQ(s.Sprache, 1);
     EXPECT_EQ(context->language(), 1);
-    EXPECT_TRUE(s.modbusColumn);
-    EXPECT_TRUE(s.ddeServer);
+    EXPECT_TRUE(s.ModbusColumn);
+    EXPECT_TRUE(s.enable_ddeserver);
     EXPECT_EQ(ddeCalls, 1);
-    EXPECT_EQ(s.defaultSite, "Raffinerie");
-    EXPECT_EQ(s.csvSeparator, 1);
-    EXPECT_EQ(s.columnHeader, "%m");
+    EXPECT_EQ(s.DefaultSite, "Raffinerie");
+    EXPECT_EQ(s.csvTrennzeichen, 1);
+    EXPECT_EQ(s.AufzHeader, "%m");
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(language.count(), 1);
 }
 
 TEST_F(UserSettingsDialog, StartScreenOutOfRangeSelectsTheDashboard)
 {
-    context->userSettings().startScreen = 12;
-    CDlgUserSettings dialog(*context);
+    settings->Values().Startmaske = 12;
+    CDlgUserSettings dialog(*context, *settings);
     EXPECT_EQ(dialog.userPage()->startScreenCombo()->currentText(), QStringLiteral("Armaturenbrett"));
+}
+
+TEST_F(UserSettingsDialog, UncheckedSiteBoxClearsTheDefaultSite)
+{
+    settings->Values().DefaultSite = "Alt";
+    settings->Values().UserDataDir = temp.path().toStdString();
+    CDlgUserSettings dialog(*context, *settings);
+    EXPECT_TRUE(dialog.userPage()->defaultSiteBox()->isChecked());
+    dialog.userPage()->defaultSiteBox()->setChecked(false);
+    ASSERT_TRUE(dialog.tryAccept());
+    EXPECT_EQ(settings->Values().DefaultSite, "");
+    EXPECT_EQ(settings->Values().UserDataDir, temp.path().toStdString()) << "an unchanged folder stays";
 }
 
 TEST(FileDigest, Md5OfAFileAndOfNoFile)

@@ -1,5 +1,7 @@
 // Opens a main window on a demo site with a plot screen and writes pictures of it, the menu,
 // the user settings dialog and the about box: a check of the program's look on a real display.
+#include "core/app/CAppSettings.h"
+#include "core/app/CIni.h"
 #include "ui/charts/CChart.h"
 #include "ui/controls/Theme.h"
 #include "ui/shell/CDlgAbout.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -99,6 +102,11 @@ int main(int argc, char** argv)
     devices.add("GC5820 Süd", {"verbunden", ConnectionLevel::Ok});
     CShellContext context(devices);
     context.setSite("Raffinerie Heide", true);
+    QTemporaryDir settingsDir;
+    qrn::CIni ini(settingsDir.path().toStdString() + "/QRNView.ini");
+    qrn::CAppSettings settings(ini);
+    settings.Values().UserDataDir = QDir::homePath().toStdString();
+    context.setSettings(&settings);
     context.winpos().normal = {40, 40, 1240, 800};
     context.setScreenFactory(kScreenPlots, [](CMainFrame&, QWidget* parent) { return new DemoPlotScreen(parent); });
     CWindowManager windows(context);
@@ -111,10 +119,10 @@ int main(int argc, char** argv)
         QTimer::singleShot(300, [&, file] {
             file->grab().save(out + "/menu.png");
             file->hide();
-            CDlgUserSettings settings(context, frame);
-            settings.show();
+            CDlgUserSettings dialog(context, settings, frame);
+            dialog.show();
             QApplication::processEvents();
-            settings.grab().save(out + "/usersettings.png");
+            dialog.grab().save(out + "/usersettings.png");
             CDlgAbout about(frame);
             about.show();
             QApplication::processEvents();
