@@ -167,3 +167,33 @@ TEST_F(AppStart, TimerStepShowsQueuedPopupsAndAnnouncesNewDeviceMessages)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "warn: GC GC1:\nSchreiben fehlgeschlagen");
 }
+
+TEST_F(AppStart, AUserDataFolderThatCannotBeCreatedAsksForAnother)
+{
+    writeFile(m_dir / "blocker", "a file where a folder should be");
+    writeFile(m_dir / "home/.config/QRN/QRNViewGC.ini",
+              "[Settings]\nUserDataDir=\"" + (m_dir / "blocker/data") + "\"\n");
+    std::filesystem::create_directories(m_dir / "chosen");
+    for (bool ok : {false, true}) {
+        std::vector<std::string> log;
+        auto app = makeApp(&log);
+        std::vector<std::string> asked;
+        app->ui.askOkCancel = [&](const std::string& text) {
+            asked.push_back(text);
+            return ok;
+        };
+        app->ui.chooseFolder = [&](const std::string& title, const std::string&) {
+            asked.push_back(title);
+            return std::optional<std::string>(m_dir / "chosen/");
+        };
+        EXPECT_EQ(app->InitInstance({"qrnviewgc"}), ok ? StartResult::Run : StartResult::End);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0], "Kann Directory " + (m_dir / "blocker/data") +
+                                " nicht erzeugen. Bitte wählen sie eine andere aus.");
+        if (ok) {
+            EXPECT_EQ(asked.at(1), "Bitte wählen sie einen Ordner für Benutzerdaten aus");
+            EXPECT_EQ(app->UserDataFolder(), m_dir / "chosen");
+        }
+        app->ExitInstance();
+    }
+}
