@@ -5,6 +5,7 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/shell/CDlgAbout.h"
 #include "ui/shell/CDlgUserSettings.h"
+#include "ui/shell/CKeyRouter.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
 
@@ -126,6 +127,23 @@ CMainFrame* CWindowManager::mainWindow() const
         if (f)
             return f;
     return nullptr;
+}
+
+void CWindowManager::installKeyRouter()
+{
+    if (m_keyRouter || !QCoreApplication::instance())
+        return;
+    auto* router = new CKeyRouter(this);
+    QCoreApplication::instance()->installEventFilter(router);
+    m_keyRouter = router;
+}
+
+void CWindowManager::removeKeyRouter()
+{
+    if (!m_keyRouter)
+        return;
+    QCoreApplication::instance()->removeEventFilter(m_keyRouter);
+    delete m_keyRouter.data();
 }
 
 void CWindowManager::addToolWindow(QWidget* window)

@@ -46,6 +46,10 @@ public:
     void addToolWindow(QWidget* window);
     void closeToolWindows();
 
+    // Page Up/Down and arrow keys for the program's windows (once; start-up step of the hook).
+    void installKeyRouter();
+    void removeKeyRouter();
+
     // "beenden": closes every main window (each may refuse) and, when all are gone, the others.
     void closeAll();
 
@@ -78,6 +82,7 @@ private:
     std::vector<QPointer<QWidget>> m_toolWindows;
     QString m_webSite = QStringLiteral("https://www.qrn.de");
     bool m_inMessageStep = false;
+    QPointer<QObject> m_keyRouter;
 };
 
 } // namespace qrn::ui

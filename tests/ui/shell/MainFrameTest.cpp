@@ -7,6 +7,8 @@
 #include "ui/shell/CScreenPlaceholder.h"
 #include "ui/shell/CWidgetDeviceCombo.h"
 #include "ui/shell/CWidgetDeviceStatus.h"
+#include "ui/shell/StartupUi.h"
+#include "core/app/CQRNViewGCApp.h"
 
 #include <QComboBox>
 #include <QMenuBar>
@@ -204,4 +206,22 @@ TEST_F(MainFrame, PopupMessagesCarryDeviceWordAndName)
     QSignalSpy changed(context.get(), &CShellContext::messageListsChanged);
     manager->showQueuedMessages(lists);
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MainFrame, ApplicationBroadcastsReachTheWindows)
+{
+    CMainFrame* frame = manager->openMainWindow(gc1, gc1, kScreenValues);
+    QSignalSpy user(context.get(), &CShellContext::userSettingsChanged);
+    QSignalSpy level(context.get(), &CShellContext::accessLevelChanged);
+    QSignalSpy language(context.get(), &CShellContext::languageChanged);
+    dispatchBroadcast(*context, qrn::kMsgUserSettingsChanged, 0);
+    dispatchBroadcast(*context, qrn::kMsgAccessLevelChanged, 0);
+    dispatchBroadcast(*context, qrn::kMsgLanguageChanged, 1);
+    EXPECT_EQ(user.count(), 1);
+    EXPECT_EQ(level.count(), 1);
+    EXPECT_EQ(language.count(), 1);
+    EXPECT_EQ(context->language(), 1);
+    context->setSite(QStringLiteral("Kraftwerk"), true);
+    dispatchBroadcast(*context, qrn::kMsgSiteSettingsChanged, 1);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Werte - GC-Nord - Kraftwerk - QRNViewGC2.0"));
 }
