@@ -395,7 +395,6 @@ struct CMatrixBuilder::Impl {
         std::array<const CDeviceValue*, 4> lastOfLevel{};
         const CDeviceValue* lastHead = nullptr;
         version.headGroups.clear();
-        std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<std::size_t>> groupsByPrefix;
         for (const CDeviceValue* constValue : version.descriptors) {
             CDeviceValue& value = *matrix.m_all[static_cast<std::size_t>(constValue->index)];
             if (value.type != EValueType::Head) {
@@ -411,17 +410,20 @@ struct CMatrixBuilder::Impl {
                     lastOfLevel[deeper] = nullptr;
             }
             lastHead = &value;
-            groupsByPrefix[{value.coordinate.part[0], value.coordinate.part[1]}].push_back(version.headGroups.size());
             version.headGroups.push_back({&value, {}});
         }
-        for (const CDeviceValue* value : version.descriptors) {
-            if (value->type == EValueType::Head)
-                continue;
-            auto groups = groupsByPrefix.find({value->coordinate.part[0], value->coordinate.part[1]});
-            if (groups == groupsByPrefix.end())
-                continue;
-            for (std::size_t i : groups->second)
-                version.headGroups[i].members.push_back(value);
+        // The descriptors are in coordinate order, so the rows of a head's first two parts are
+        // one contiguous range.
+        auto prefixLess = [](const CDeviceValue* a, const CDeviceValue* b) {
+            return std::pair(a->coordinate.part[0], a->coordinate.part[1])
+                < std::pair(b->coordinate.part[0], b->coordinate.part[1]);
+        };
+        for (CTreeItem& group : version.headGroups) {
+            auto [first, last] = std::equal_range(version.descriptors.begin(), version.descriptors.end(), group.head,
+                                                  prefixLess);
+            for (auto it = first; it != last; ++it)
+                if ((*it)->type != EValueType::Head)
+                    group.members.push_back(*it);
         }
     }
 };

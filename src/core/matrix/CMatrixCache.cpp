@@ -4,6 +4,7 @@
 #include "core/matrix/CMatrixBuilder.h"
 #include "core/matrix/CVariableMatrix.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -171,16 +172,35 @@ public:
     std::string string()
     {
         std::uint16_t n = u16();
-        if (!m_ok || n > CMatrixCache::kMaxStringLength) {
+        const char* p = nullptr;
+        if (!m_ok || n > CMatrixCache::kMaxStringLength || !take(2 * (std::size_t(n) + 1), p)) {
             m_ok = false;
             return {};
         }
-        char16_t units[CMatrixCache::kMaxStringLength + 1];
-        for (std::size_t i = 0; i <= n; ++i)
-            units[i] = static_cast<char16_t>(u16());
-        std::string out;
-        if (!m_ok || units[n] != 0 || !appendUtf8(out, units, n))
+        auto unit = [p](std::size_t i) {
+            return static_cast<char16_t>(static_cast<unsigned char>(p[2 * i])
+                                         | (static_cast<unsigned char>(p[2 * i + 1]) << 8));
+        };
+        if (unit(n) != 0) {
             m_ok = false;
+            return {};
+        }
+        std::string out(n, '\0');
+        std::size_t i = 0;
+        for (; i < n; ++i) { // plain ASCII, the common case
+            char16_t u = unit(i);
+            if (u >= 0x80)
+                break;
+            out[i] = static_cast<char>(u);
+        }
+        if (i < n) {
+            out.resize(i);
+            char16_t units[CMatrixCache::kMaxStringLength];
+            for (std::size_t j = i; j < n; ++j)
+                units[j - i] = unit(j);
+            if (!appendUtf8(out, units, n - i))
+                m_ok = false;
+        }
         return out;
     }
     std::vector<std::string> list()
@@ -447,7 +467,13 @@ bool readInto(CVariableMatrix& matrix, Reader& r, std::vector<std::unique_ptr<CD
         d->hexValue = r.u32();
     }
     (void)matrix;
-    return r.ok() && r.atEnd();
+    if (!r.ok() || !r.atEnd())
+        return false;
+    // Versions list their descriptors in coordinate order; groups are rebuilt relying on it.
+    for (const auto& version : versions)
+        if (!std::is_sorted(version->descriptors.begin(), version->descriptors.end(), coordinateLess))
+            return false;
+    return true;
 }
 
 } // namespace

@@ -63,7 +63,6 @@ void CVariableMatrix::clear()
     m_versions.clear();
     m_bitValues.clear();
     m_headByMacro.clear();
-    m_versionByMacro.clear();
     m_loadedFromCache = false;
 }
 
@@ -73,14 +72,6 @@ void CVariableMatrix::buildIndexes()
         m_headByMacro.clear();
         for (const CDeviceValue* head : m_macroHeads)
             m_headByMacro.emplace(head->macro, head);
-    }
-    // Versions never change once post-processed: index only the new ones.
-    std::size_t first = m_versionByMacro.size();
-    m_versionByMacro.resize(m_versions.size());
-    for (std::size_t i = first; i < m_versions.size(); ++i) {
-        auto& index = m_versionByMacro[i];
-        for (const CDeviceValue* value : m_versions[i]->descriptors)
-            index.emplace(value->macro, value); // keeps the first in coordinate order
     }
 }
 
@@ -103,20 +94,24 @@ const CDeviceWerte* CVariableMatrix::version(int versionNumber) const
 
 const CDeviceValue* CVariableMatrix::find(const sMatrixDevice* device, std::string_view macro) const
 {
+    auto found = m_headByMacro.find(macro);
+    if (found == m_headByMacro.end())
+        return nullptr;
     const CDeviceWerte* version = versionOf(device);
-    if (!version) {
-        auto found = m_headByMacro.find(macro);
-        return found == m_headByMacro.end() ? nullptr : found->second;
-    }
-    auto position = static_cast<std::size_t>(std::countr_zero(version->versionBit));
-    if (position < m_versionByMacro.size() && m_versions[position].get() == version) {
-        auto found = m_versionByMacro[position].find(macro);
-        return found == m_versionByMacro[position].end() ? nullptr : found->second;
-    }
-    for (const CDeviceValue* value : version->descriptors)
-        if (value->macro == macro)
-            return value;
-    return nullptr;
+    if (!version)
+        return found->second;
+    // The ring holds every descriptor of the macro; a version normally has one of them. Should
+    // a version have several rows of one macro, the first in its coordinate order is meant.
+    const CDeviceValue* best = nullptr;
+    const CDeviceValue* member = found->second;
+    do {
+        if ((member->versionMask & version->versionBit)
+            && (!best || member->coordinate < best->coordinate
+                || (member->coordinate == best->coordinate && member->index < best->index)))
+            best = member;
+        member = member->nextVariant;
+    } while (member && member != found->second);
+    return best;
 }
 
 const CDeviceValue* CVariableMatrix::findIgnoreCase(const sMatrixDevice& device, std::string_view macro) const

@@ -88,8 +88,6 @@ private:
     std::vector<std::unique_ptr<CDeviceWerte>> m_versions;
     CBitValues m_bitValues;
     std::unordered_map<std::string_view, const CDeviceValue*> m_headByMacro;
-    // Per version: first descriptor of each macro in coordinate order.
-    std::vector<std::unordered_map<std::string_view, const CDeviceValue*>> m_versionByMacro;
 
     bool m_collectMissing = false;
     std::vector<std::string> m_missing;

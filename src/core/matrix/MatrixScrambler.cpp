@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace qrn {
 
@@ -11,25 +12,49 @@ namespace {
 // (qrn-matrixtool uses this routine).
 constexpr std::array<std::uint8_t, 5> kMatrixKey = {'Q', 'r', 'N', 'g', 'C'};
 
+// The key stream does not depend on the data, so it is generated once and kept: every file
+// is then a plain XOR with its prefix. It grows to the largest file seen.
+class KeyStream {
+public:
+    std::string apply(std::string_view bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        extendTo(bytes.size());
+        std::string out(bytes.size(), '\0');
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+            out[n] = static_cast<char>(bytes[n] ^ m_stream[n]);
+        return out;
+    }
+
+private:
+    void extendTo(std::size_t length)
+    {
+        m_stream.reserve(length);
+        while (m_stream.size() < length) {
+            std::uint8_t d = 0;
+            for (std::size_t i = 0; i < m_k.size(); ++i) {
+                for (std::size_t j = 0; j < m_k.size(); ++j) {
+                    m_b = static_cast<std::uint8_t>(m_c ^ static_cast<std::uint8_t>(m_b + (m_b ^ m_k[j])));
+                    ++m_c;
+                }
+                m_k[i] = static_cast<std::uint8_t>(m_k[i] + m_b);
+                d ^= m_k[i];
+            }
+            m_stream.push_back(static_cast<char>(d));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::array<std::uint8_t, kMatrixKey.size()> m_k = kMatrixKey;
+    std::uint8_t m_b = 1;
+    std::uint8_t m_c = 0;
+    std::string m_stream;
+};
+
 std::string transform(std::string_view bytes)
 {
-    std::array<std::uint8_t, kMatrixKey.size()> k = kMatrixKey;
-    std::uint8_t b = 1;
-    std::uint8_t c = 0;
-    std::string out(bytes.size(), '\0');
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        auto d = static_cast<std::uint8_t>(bytes[n]);
-        for (std::size_t i = 0; i < k.size(); ++i) {
-            for (std::size_t j = 0; j < k.size(); ++j) {
-                b = static_cast<std::uint8_t>(c ^ static_cast<std::uint8_t>(b + (b ^ k[j])));
-                ++c;
-            }
-            k[i] = static_cast<std::uint8_t>(k[i] + b);
-            d ^= k[i];
-        }
-        out[n] = static_cast<char>(d);
-    }
-    return out;
+    static KeyStream keyStream;
+    return keyStream.apply(bytes);
 }
 
 } // namespace
