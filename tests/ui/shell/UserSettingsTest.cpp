@@ -1,12 +1,15 @@
 #include "ShellFixture.h"
 
 #include "ui/shell/CDlgAbout.h"
+#include "ui/shell/CDlgSplashScreen.h"
 #include "ui/shell/CDlgUserSettings.h"
 #include "ui/shell/CDlgUserSettingsCSV.h"
 #include "ui/shell/CDlgUsrSettingsUser.h"
 #include "ui/shell/FileDigest.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -118,4 +121,25 @@ TEST(AboutBox, ShowsTheProgramDigest)
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Über QRNViewGC2.0"));
     CDlgAbout unreadable(nullptr, temp.path() + QStringLiteral("/missing"));
     EXPECT_EQ(unreadable.digestText(), QString());
+}
+
+TEST(SplashScreen, FirstKeyOrClickClosesIt)
+{
+    for (bool key : {true, false}) {
+        CDlgSplashScreen splash(nullptr, 60 * 60 * 1000);
+        EXPECT_EQ(splash.windowTitle(), QStringLiteral("QRNViewGC2.0"));
+        EXPECT_EQ(splash.size(), QSize(600, 360)) << "sized to the start picture";
+        splash.show();
+        ASSERT_TRUE(splash.isVisible());
+        if (key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+            QApplication::sendEvent(&splash, &press);
+        } else {
+            QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&splash, &click);
+        }
+        EXPECT_FALSE(splash.isVisible());
+        EXPECT_EQ(splash.result(), QDialog::Accepted);
+    }
 }
