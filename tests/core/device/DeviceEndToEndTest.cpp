@@ -3,6 +3,7 @@
 #include "core/comm/CMbId.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qrn::test {
 namespace {
@@ -133,6 +134,48 @@ TEST(LiveDeviceStatusTable, ErrorRegisterBitsBecomeActiveErrorsAndNanIsStoredAsZ
         program.device.Reader().Step();
     // Only the first NaN of the run warns (the flag is the value model's, one per program).
     EXPECT_LE(program.events.warnings.size(), 1u);
+}
+
+TEST(LiveDeviceValues, BitTextsValueChangedAndWriteFromRegisters)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ProgramSide program(peer.port);
+    ASSERT_TRUE(program.identify());
+    ASSERT_TRUE(peer.device->setValue("WarnStatus", {0x0005, ""}));
+    CMbId subscriber;
+    for (const char* macro : {"WarnStatus", "SetInjectorTemp_0"})
+        ASSERT_TRUE(program.model.Subscribe(subscriber, program.find(macro), program.device));
+    const CDeviceValue* warn = program.find("WarnStatus");
+    ASSERT_TRUE(eventually([&] { return program.model.ValueAsText(warn, program.device) == "0005"; }));
+    EXPECT_EQ(program.model.BitTexts(warn, program.device, ", "), "S\xC3\xA4ulentemperatur, Tr\xC3\xA4gergasdruck");
+
+    std::vector<std::uint8_t> previous;
+    EXPECT_TRUE(program.model.ValueChanged(warn, program.device, previous));
+    EXPECT_FALSE(program.model.ValueChanged(warn, program.device, previous));
+    ASSERT_TRUE(peer.device->setValue("WarnStatus", {0x0002, ""}));
+    EXPECT_TRUE(eventually([&] { return program.model.ValueChanged(warn, program.device, previous); }));
+    EXPECT_EQ(program.model.BitTexts(warn, program.device, ", "), "Injektortemperatur");
+
+    // A typed buffer (memory order) goes out in wire order.
+    const float temperature = 122.5f; // inside the row's range 30..150
+    std::uint8_t memory[4];
+    std::memcpy(memory, &temperature, 4);
+    EXPECT_EQ(program.model.WriteFromRegisters(program.find("SetInjectorTemp_0"), program.device, memory, 4), "");
+    EXPECT_TRUE(eventually([&] { return peer.device->value("SetInjectorTemp_0")->number == 122.5; }));
+    EXPECT_EQ(program.model.ValueAsText(program.find("NoSuchMacro"), program.device), "(macro)");
+}
+
+TEST(MissingValues, ReportNamesWhatTheVersionLacks)
+{
+    CVariableMatrix& matrix = shippedMatrix();
+    matrix.setCollectMissing(true);
+    const sMatrixDevice oldest{&matrix.versionAt(0), matrix.versionAt(0).versionNumber, false};
+    EXPECT_EQ(matrix.findOrCollect(&oldest, "NoSuchValueAnywhere"), nullptr);
+    const std::string question = MissingValuesQuestion(matrix);
+    matrix.setCollectMissing(false);
+    EXPECT_EQ(question.rfind("Es wurde eine veraltete", 0), 0u) << question;
+    EXPECT_NE(question.find("NoSuchValueAnywhere"), std::string::npos);
+    EXPECT_EQ(MissingValuesQuestion(matrix), "");
 }
 
 } // namespace
