@@ -97,6 +97,16 @@ struct RegisterDevice {
     bool plainCodes = false;
     std::mutex lock;
     Bytes Answer(const Bytes& pdu); // PDU in, PDU out
+    void Set(int reg, std::uint16_t value)
+    {
+        std::lock_guard guard(lock);
+        registers[reg] = value;
+    }
+    std::uint16_t Get(int reg)
+    {
+        std::lock_guard guard(lock);
+        return registers[reg];
+    }
 };
 
 } // namespace qrn::test

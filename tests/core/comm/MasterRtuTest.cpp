@@ -76,7 +76,7 @@ TEST_F(MasterRtu, ReadsAndWritesOverASerialLine)
         }
         return answer(frame);
     });
-    device.registers[200] = 0x4142;
+    device.Set(200, 0x4142);
     CMbId id;
     ASSERT_TRUE(master->AddBlock(id, 200, 10));
     ASSERT_TRUE(WaitUntil([&] { return id.AllValid() && !master->ErrorState(); }));
@@ -96,8 +96,7 @@ TEST_F(MasterRtu, ReadsAndWritesOverASerialLine)
     master->QueueWrite(300, 1, data);
     ASSERT_TRUE(WaitUntil([&] { return data->done.load(); }));
     EXPECT_EQ(data->error, 0);
-    std::lock_guard guard(device.lock);
-    EXPECT_EQ(device.registers[300], 0x1234);
+    EXPECT_EQ(device.Get(300), 0x1234);
 }
 
 TEST_F(MasterRtu, ConverterEchoIsDiscarded)
@@ -107,7 +106,7 @@ TEST_F(MasterRtu, ConverterEchoIsDiscarded)
         reply.bytes.insert(reply.bytes.begin(), frame.begin(), frame.end());
         return reply;
     });
-    device.registers[5] = 7;
+    device.Set(5, 7);
     CMbId id;
     ASSERT_TRUE(master->AddBlock(id, 5, 3));
     ASSERT_TRUE(WaitUntil([&] { return id.AllValid() && !master->ErrorState(); }));

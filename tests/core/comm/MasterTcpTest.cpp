@@ -91,8 +91,8 @@ TEST_F(MasterTcp, KeepsMergedBlocksFreshWithTheFewestRequests)
         }
         return tcp(device.Answer(pdu));
     });
-    device.registers[100] = 0x1234;
-    device.registers[131] = 0xBEEF;
+    device.Set(100, 0x1234);
+    device.Set(131, 0xBEEF);
     CMbId id;
     ASSERT_TRUE(master->AddBlock(id, 100, 2));
     ASSERT_TRUE(master->AddBlock(id, 104, 2));
@@ -106,10 +106,7 @@ TEST_F(MasterTcp, KeepsMergedBlocksFreshWithTheFewestRequests)
     EXPECT_EQ(block[0], 0x12);
     EXPECT_EQ(block[1], 0x34);
 
-    {
-        std::lock_guard guard(device.lock);
-        device.registers[131] = 0x0042;
-    }
+    device.Set(131, 0x0042);
     ASSERT_TRUE(WaitUntil([&] { return readRegister(131) == 0x0042; }));
     std::lock_guard guard(lock);
     EXPECT_EQ(requests, (std::set<std::pair<int, int>>{{100, 6}, {130, 10}}));
@@ -216,9 +213,8 @@ TEST_F(MasterTcp, WritesLandAndReportTheirOutcome)
     EXPECT_EQ(target->Results(), (std::vector<std::pair<int, int>>{{kMbWriteOk, 77}}));
     EXPECT_TRUE(data->done);
     EXPECT_EQ(data->error, 0);
-    std::lock_guard guard(device.lock);
-    EXPECT_EQ(device.registers[500], 0xABCD);
-    EXPECT_EQ(device.registers[501], 0x0007);
+    EXPECT_EQ(device.Get(500), 0xABCD);
+    EXPECT_EQ(device.Get(501), 0x0007);
 }
 
 TEST_F(MasterTcp, WriteRefusedWithException3IsOutcome2AndNoCycleError)
