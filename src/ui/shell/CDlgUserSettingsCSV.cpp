@@ -1,6 +1,7 @@
 #include "ui/shell/CDlgUserSettingsCSV.h"
 
 #include "core/app/Texts.h"
+#include "ui/shell/DesktopEntry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QVBoxLayout>
 #include <langinfo.h>
 
@@ -24,16 +24,6 @@ QString text(int id)
     return QString::fromStdString(LoadText(id));
 }
 
-// Exec line of a desktop entry without its field codes ("%f", "%U", ...).
-QString commandOf(const QString& exec)
-{
-    QStringList parts;
-    for (const QString& part : exec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (!(part.size() == 2 && part.startsWith(QLatin1Char('%'))))
-            parts << part;
-    return parts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QList<QPair<QString, QString>> CDlgUserSettingsCSV::csvApplications()
@@ -43,30 +33,15 @@ QList<QPair<QString, QString>> CDlgUserSettingsCSV::csvApplications()
     for (const QString& folder : folders) {
         for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files)) {
             QFile file(info.filePath());
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            if (!file.open(QIODevice::ReadOnly))
                 continue;
-            QString name, exec, mime;
-            bool mainGroup = false;
-            QTextStream in(&file);
-            while (!in.atEnd()) {
-                const QString line = in.readLine().trimmed();
-                if (line.startsWith(QLatin1Char('[')))
-                    mainGroup = line == QLatin1String("[Desktop Entry]");
-                else if (!mainGroup)
-                    continue;
-                else if (line.startsWith(QLatin1String("Name=")))
-                    name = line.mid(5);
-                else if (line.startsWith(QLatin1String("Exec=")))
-                    exec = line.mid(5);
-                else if (line.startsWith(QLatin1String("MimeType=")))
-                    mime = line.mid(9);
-            }
-            const QStringList types = mime.split(QLatin1Char(';'));
-            if (exec.isEmpty() || !(types.contains(QLatin1String("text/csv")) || types.contains(QLatin1String("text/plain"))))
+            const QByteArray bytes = file.read(256 * 1024);
+            const sDesktopEntry entry = parseDesktopEntry(std::string_view(bytes.constData(), bytes.size()));
+            if (entry.hidden || entry.command.empty() || !(entry.opens("text/csv") || entry.opens("text/plain")))
                 continue;
-            const QString command = commandOf(exec);
+            const QString command = QString::fromStdString(entry.command);
             if (std::none_of(apps.begin(), apps.end(), [&](const auto& a) { return a.second == command; }))
-                apps.append({name.isEmpty() ? command : name, command});
+                apps.append({entry.name.empty() ? command : QString::fromStdString(entry.name), command});
         }
     }
     std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) {
