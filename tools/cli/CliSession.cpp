@@ -3,7 +3,9 @@
 #include "core/access/AccessLevels.h"
 #include "core/access/CAccessControl.h"
 #include "core/app/AppFolders.h"
+#include "core/app/CAppSettings.h"
 #include "core/app/CHistoryLog.h"
+#include "core/app/CIni.h"
 #include "core/app/CMessageLists.h"
 #include "core/comm/CMbId.h"
 #include "core/comm/sMbQueue.h"
@@ -301,7 +303,8 @@ private:
         if (!value)
             return kExitRefused;
 
-        CAccessControl access(sMasterDigests{}, [] { return std::vector<sJbPw>{}; });
+        // The same passwords as the program: the master digests and the user list of the settings.
+        CAccessControl access(sMasterDigests{}, [this] { return userPasswords(); });
         if (!m_options.level.empty() && !access.LoginFromCommandLine(m_options.level, m_options.password)) {
             m_err << "error: wrong password for level " << m_options.level << "; writing needs access level "
                   << AccessLevelName(kLevelConfigurator) << " or higher\n";
@@ -342,6 +345,18 @@ private:
             m_err << "error: writing " << macro << " failed\n";
         reportConnectionMessages();
         return kExitWriteFailed;
+    }
+
+    std::vector<sJbPw> userPasswords() const
+    {
+        if (m_folders.settingsFile.empty())
+            return {};
+        CIni ini(m_folders.settingsFile);
+        ini.Load();
+        CPasswordList::SectionEntries entries;
+        for (const std::string& key : ini.ListKeys(kPasswordsSection))
+            entries.emplace_back(key, ini.ReadString(kPasswordsSection, key, ""));
+        return CPasswordList::FromSection(entries);
     }
 
     int status()
@@ -412,7 +427,7 @@ private:
 sCliFolders DefaultCliFolders()
 {
     const sAppFolders folders = MakeAppFolders(SystemEnvironment(), CurrentExecutablePath());
-    return {folders.ProgramFolder, folders.AppDataFolder};
+    return {folders.ProgramFolder, folders.AppDataFolder, folders.SettingsFile};
 }
 
 int RunCli(const sCliOptions& options, const sCliFolders& folders, std::ostream& out, std::ostream& err,

@@ -18,6 +18,7 @@ namespace qrn::cli {
 struct sCliFolders {
     std::string programFolder;
     std::string appDataFolder;
+    std::string settingsFile; // the program's settings: the user password list (may be empty)
 };
 sCliFolders DefaultCliFolders();
 

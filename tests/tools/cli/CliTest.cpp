@@ -2,6 +2,11 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliSession.h"
 
+#include "core/access/AccessLevels.h"
+#include "core/access/CPasswordList.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CIni.h"
+
 #include <sstream>
 
 namespace qrn::cli {
@@ -15,7 +20,7 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun run(const std::vector<std::string>& args)
+CliRun run(const std::vector<std::string>& args, const std::string& settingsFile = {})
 {
     static TempFolder appData;
     sCliOptions options;
@@ -27,7 +32,7 @@ CliRun run(const std::vector<std::string>& args)
     options.timeout = 10;
     std::ostringstream out, err;
     std::atomic<bool> interrupted{false};
-    result.code = RunCli(options, sCliFolders{qrn::test::stagedProgramFolder(), appData.path()}, out, err, interrupted);
+    result.code = RunCli(options, sCliFolders{qrn::test::stagedProgramFolder(), appData.path(), settingsFile}, out, err, interrupted);
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -88,6 +93,21 @@ TEST(Cli, SetGoesThroughTheWriteGate)
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
     EXPECT_EQ(peer.device->value("SetColumnTemp_0")->number, 72.5);
+}
+
+TEST(Cli, SetAcceptsAUserPasswordOfTheSettings)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    TempFolder config;
+    const std::string settings = config.path() + "/QRNViewGC.ini";
+    CIni ini(settings);
+    for (const auto& [key, value] : CPasswordList::ToSection({sJbPw{"anna", "anna-pw", kLevelConfigurator}}))
+        ASSERT_EQ(ini.WriteString(kPasswordsSection, key, value), "");
+    const CliRun r = run({"--ip", address(peer), "--level", "Configurator", "--password", "anna-pw", "set",
+                          "SetColumnTemp_0", "66"},
+                         settings);
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(peer.device->value("SetColumnTemp_0")->number, 66.0);
 }
 
 TEST(Cli, StatusListAndWatch)
