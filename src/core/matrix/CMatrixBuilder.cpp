@@ -436,14 +436,15 @@ CMatrixBuilder::CMatrixBuilder(CVariableMatrix& matrix)
 void CMatrixBuilder::addVersionFile(int versionNumber, const std::string& path)
 {
     checkVersionCount();
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         int error = errno;
-        throw CMatrixLoadError(path + ": " + std::strerror(error ? error : ENOENT));
+        throw CMatrixLoadError(std::strerror(error ? error : ENOENT));
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        throw CMatrixLoadError(path + ": " + std::strerror(EIO));
+        throw CMatrixLoadError(std::strerror(EIO));
     addVersion(versionNumber, path, unscrambleMatrixBytes(bytes));
 }
 

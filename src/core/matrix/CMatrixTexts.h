@@ -14,6 +14,8 @@ public:
     explicit CMatrixTexts(const CVariableMatrix& matrix) : m_matrix(matrix) {}
 
     std::string text(const CDeviceValue& value, const sMatrixDevice& device) const;
+    // The unit column as written; the unit shown for a reference ("&Macro") is the current
+    // value of its unit source, which the value model reads.
     std::string unit(const CDeviceValue& value, const sMatrixDevice& device) const;
     std::string description(const CDeviceValue& value, const sMatrixDevice& device) const;
     std::string format(const CDeviceValue& value, const sMatrixDevice& device) const;

@@ -198,3 +198,16 @@ TEST(MatrixFileNames, WrittenWithThreeDigits)
     EXPECT_EQ(matrixFileName(12, 's'), "GC_012s.zqx");
     EXPECT_EQ(matrixFileName(1234, 's'), "GC_1234s.zqx");
 }
+
+TEST(MatrixLoad, UnreadableMatrixFileShowsTheSystemText)
+{
+    TempDir dir;
+    CVariableMatrix matrix;
+    CMatrixBuilder builder(matrix);
+    try {
+        builder.addVersionFile(300, dir / "GC_300s.zqx");
+        FAIL() << "no exception";
+    } catch (const CMatrixLoadError& error) {
+        EXPECT_STREQ(error.what(), "No such file or directory");
+    }
+}
