@@ -132,6 +132,30 @@ TEST(Cli, StatusListAndWatch)
     EXPECT_EQ(lines, 3u) << watch.out;
 }
 
+TEST(Cli, SerialDeviceOnAPseudoTerminal)
+{
+    sim::SimMatrix simMatrix;
+    ASSERT_EQ(simMatrix.load(qrn::test::stagedProgramFolder()), "");
+    std::vector<sim::SimVariable> layout;
+    ASSERT_EQ(simMatrix.layout(simMatrix.newestVersion(), layout), "");
+    sim::SimDeviceConfig config;
+    config.unitId = 3;
+    config.process.eventPeriodSeconds = 0;
+    auto device = std::make_shared<sim::SimDevice>(config, layout, simMatrix.newestVersion());
+    sim::SimServer server(1.0);
+    sim::SimSerialConfig line;
+    line.path = "pty";
+    line.baud = 38400;
+    ASSERT_EQ(server.addRtuDevice(device, line), "");
+    server.start();
+    const std::string path = server.endpoints().at(0).path;
+    ASSERT_TRUE(device->setValue("SetColumnTemp_0", {77.0, ""}));
+    const CliRun r = run({"--port", path, "--unit", "3", "--baud", "38400", "get", "SetColumnTemp_0"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("SetColumnTemp_0          77.0 \xC2\xB0" "C"), std::string::npos) << r.out;
+    server.stop();
+}
+
 TEST(Cli, NoDeviceAnswering)
 {
     TempFolder unused;
