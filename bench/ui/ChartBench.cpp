@@ -63,6 +63,13 @@ void BM_Overlay6x100k(benchmark::State& state)
 }
 BENCHMARK(BM_Overlay6x100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The same chart without curves: frame, ticks, labels and background, the floor of a repaint.
+void BM_AxesOnly(benchmark::State& state)
+{
+    repaint(state, 0, 0);
+}
+BENCHMARK(BM_AxesOnly)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -511,9 +511,14 @@ void CChart::drawCurves(QPainter& p, const Layout& l) const
         const std::span<const double> xs(c.x.data(), n);
         const std::span<const double> ys(c.y.data(), n);
         const bool rising = isRising(xs);
+        // Cosmetic: the width is in device pixels whatever the painter's scale, and thin lines
+        // take the rasterizer's fast path.
         QPen pen(toColor(c.color), c.width);
-        pen.setJoinStyle(Qt::RoundJoin);
-        pen.setCapStyle(Qt::RoundCap);
+        pen.setCosmetic(true);
+        if (c.width > 1) {
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+        }
         p.setPen(pen);
         for (const sIndexSpan& piece : splitAtNoValue(ys, m_model.noValue)) {
             points.clear();
