@@ -51,9 +51,12 @@ void appendUtf16(std::u16string& out, std::string_view utf8)
     }
 }
 
-// False for an unpaired surrogate.
+// Appends the UTF-8 form of `count` units; false for an unpaired surrogate.
 bool appendUtf8(std::string& out, const char16_t* units, std::size_t count)
 {
+    std::size_t used = out.size();
+    out.resize(used + 3 * count); // a unit never needs more than three bytes (a pair needs four)
+    char* p = out.data() + used;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t cp = units[i];
         if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -65,21 +68,22 @@ bool appendUtf8(std::string& out, const char16_t* units, std::size_t count)
             return false;
         }
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *p++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return true;
 }
 
