@@ -97,6 +97,7 @@ void CChart::reset()
     m_model = sChartModel{};
     m_zoom.clear();
     m_full = m_view = sView{};
+    m_hasData = false;
     m_cursor.reset();
     m_hitsValid = false;
     update();
@@ -186,6 +187,10 @@ void CChart::setCurveName(int curve, const QString& name)
 void CChart::rebuild()
 {
     m_full = dataExtent(m_model);
+    m_hasData = false;
+    for (const sCurve& c : m_model.curves)
+        for (std::size_t i = 0; i < std::min(c.x.size(), c.y.size()) && !m_hasData; ++i)
+            m_hasData = c.visible && !isNoValue(c.y[i], m_model.noValue);
     if (!m_model.autoScaleY && m_model.fixedY.span() > 0)
         m_full.y = m_model.fixedY;
     if (!m_zoom.zoomed())
@@ -203,12 +208,12 @@ void CChart::appendPoints(int curve, const double* x, const double* y, std::size
     sCurve& c = m_model.curves[curve];
     c.x.insert(c.x.end(), x, x + count);
     c.y.insert(c.y.end(), y, y + count);
-    const bool empty = m_full == sView{};
     for (std::size_t i = 0; i < count; ++i) {
         if (isNoValue(y[i], m_model.noValue))
             continue;
-        if (empty && i == 0) {
+        if (!m_hasData) {
             m_full = {{x[i] - 0.5, x[i] + 0.5}, {y[i] - 1, y[i] + 1}};
+            m_hasData = true;
             continue;
         }
         m_full.x.min = std::min(m_full.x.min, x[i]);
@@ -351,7 +356,7 @@ CChart::sReadout CChart::readout(double x) const
         std::optional<double> value;
         if (n > 0) {
             std::size_t i;
-            if (isRising(std::span<const double>(curve.x.data(), std::min<std::size_t>(n, 2)))) {
+            if (isRising(std::span<const double>(curve.x.data(), n))) {
                 i = std::lower_bound(curve.x.begin(), curve.x.begin() + n, x) - curve.x.begin();
                 if (i == n || (i > 0 && std::abs(curve.x[i - 1] - x) <= std::abs(curve.x[i] - x)))
                     i = i == 0 ? 0 : i - 1;

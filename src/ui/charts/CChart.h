@@ -111,6 +111,7 @@ private:
     chart::sChartModel m_model;
     chart::sView m_full;
     chart::sView m_view;
+    bool m_hasData = false; // some point with a value exists (the extent is real)
     chart::CZoomStack m_zoom;
     mutable std::vector<chart::sHitArea> m_hits;
     mutable bool m_hitsValid = false;

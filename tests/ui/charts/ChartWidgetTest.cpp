@@ -160,6 +160,21 @@ TEST_F(ChartWidget, AppendedPointsExtendTheViewWithoutRebuild)
     EXPECT_EQ(chart.model().curves[0].x.size(), 103u);
 }
 
+TEST(ChartLive, FirstAppendedPointsSetTheRange)
+{
+    CChart chart;
+    chart.resize(400, 300);
+    chart.setNoValue(kNoValuePlot);
+    chart.rebuild();
+    const double x[] = {1000, 1001, 1002};
+    const double y[] = {kNoValuePlot, 50, 52};
+    chart.appendPoints(0, x, y, 3);
+    EXPECT_LE(chart.view().x.min, 1001);
+    EXPECT_GE(chart.view().x.max, 1002);
+    EXPECT_GT(chart.view().x.min, 900) << "no stale range from before the first value";
+    EXPECT_GT(chart.view().y.min, 40);
+}
+
 TEST_F(ChartWidget, CursorReadoutGivesNearestValuesAndGaps)
 {
     const double x[] = {103};
