@@ -165,7 +165,7 @@ private:
             m_err << "  " << message.text << "\n";
     }
 
-    // Steps the device reader (ten times a second instead of once) until the device has been
+    // Steps the device reader (fifty times a second instead of once) until the device has been
     // identified and its status table read once.
     int identify()
     {
@@ -183,7 +183,7 @@ private:
                 reportConnectionMessages();
                 return kExitConnection;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             reader.Step();
         }
         return m_interrupted ? kExitConnection : kExitOk;
