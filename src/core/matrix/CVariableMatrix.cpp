@@ -33,8 +33,11 @@ void CVariableMatrix::load(const sMatrixFolders& folders)
     copyMissingFiles(folders.programFolder, matrixFolder, ".zqx");
     copyMissingFiles(folders.programFolder, folders.appDataFolder, ".csv");
     // The bit-name files travel with the matrix files.
-    for (const char* name : CBitValues::kFileNames)
-        copyMissingFiles(folders.programFolder, matrixFolder, name);
+    for (const char* name : CBitValues::kFileNames) {
+        fs::path source = fs::path(folders.programFolder) / name;
+        if (fs::is_regular_file(source, ec))
+            fs::copy_file(source, fs::path(matrixFolder) / name, fs::copy_options::skip_existing, ec);
+    }
 
     const std::vector<sMatrixFile> files = findMatrixFiles(matrixFolder, kEdition);
     const std::int64_t newest = newestMatrixFileTime(matrixFolder, files);
