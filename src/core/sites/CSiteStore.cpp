@@ -191,7 +191,7 @@ std::string CSiteStore::LoadSite(const std::string& path, bool saveNewDevices)
     image_for_reports = site.image_for_reports;
     m_kept.usrlist = site.usrlist;
     m_kept.usrplot = site.usrplot;
-    m_kept.aga10presets = site.aga10presets;
+    m_kept.aga10presets.insert(m_kept.aga10presets.end(), site.aga10presets.begin(), site.aga10presets.end());
 
     std::size_t i = 0;
     for (const sSiteDeviceEntry& entry : site.devices) {

@@ -88,8 +88,10 @@ public:
     static sDeviceRecord RecordFromDevice(const CDevice& device);
     static void ApplyRecord(CDevice& device, const sDeviceRecord& record, bool reconnect);
 
-    // Elements kept for the features that own them ("usrlist", "usrplot", "aga10presets").
+    // Elements kept for the features that own them ("usrlist", "usrplot") and the user's gas
+    // presets (a load appends the presets of the file). Call SiteDataChanged after a change.
     sSiteFile& KeptElements() { return m_kept; }
+    std::vector<sGasPreset>& GasPresets() { return m_kept.aga10presets; }
 
     // The whole site as written to the file.
     sSiteFile Snapshot() const;

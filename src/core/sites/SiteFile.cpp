@@ -209,7 +209,40 @@ void appendKept(xmlDoc* doc, xmlNode* root, const char* name, const std::vector<
     }
 }
 
+void readPresets(xmlNode* element, std::vector<sGasPreset>& presets)
+{
+    for (xmlNode* node = element->children; node; node = node->next) {
+        if (!isNamed(node, "preset"))
+            continue;
+        sGasPreset preset;
+        preset.name = attributeOf(node, "name");
+        for (xmlNode* child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            for (std::size_t i = 0; i < sGasPreset::kComponentCount; ++i)
+                if (xmlStrEqual(child->name, xmlCast(sGasPreset::kComponents[i])))
+                    ParseSiteDouble(contentOf(child), preset.fractions[i]);
+        }
+        presets.push_back(std::move(preset));
+    }
+}
+
+void writePresets(xmlNode* root, const std::vector<sGasPreset>& presets)
+{
+    xmlNode* element = xmlNewChild(root, nullptr, xmlCast("aga10presets"), nullptr);
+    for (const sGasPreset& preset : presets) {
+        xmlNode* node = xmlNewChild(element, nullptr, xmlCast("preset"), nullptr);
+        xmlNewProp(node, xmlCast("name"), xmlCast(preset.name.c_str()));
+        for (std::size_t i = 0; i < sGasPreset::kComponentCount; ++i)
+            addText(node, sGasPreset::kComponents[i], FormatSiteDouble(preset.fractions[i]));
+    }
+}
+
 } // namespace
+
+const char* const sGasPreset::kComponents[sGasPreset::kComponentCount] = {
+    "ch4", "c2h6", "c3h8", "ic4h10", "nc4h10", "ic5h12", "nc5h12", "neop", "c6h14", "c7h16", "c8h18",
+    "c9h20", "c10h22", "co2", "n2", "co", "h2s", "he", "ar", "o2", "hydrogen", "h2o"};
 
 std::string TrimWhiteSpace(std::string_view text)
 {
@@ -322,7 +355,7 @@ std::string ParseSiteFile(std::string_view bytes, sSiteFile& out)
         } else if (isNamed(node, "usrplot")) {
             site.usrplot.push_back(serialize(doc.get(), node));
         } else if (isNamed(node, "aga10presets")) {
-            site.aga10presets.push_back(serialize(doc.get(), node));
+            readPresets(node, site.aga10presets);
         }
     }
     out = std::move(site);
@@ -344,7 +377,7 @@ std::string WriteSiteFile(const sSiteFile& site)
         writeEntry(devices, entry);
     appendKept(doc.get(), root, "usrlist", site.usrlist);
     appendKept(doc.get(), root, "usrplot", site.usrplot);
-    appendKept(doc.get(), root, "aga10presets", site.aga10presets);
+    writePresets(root, site.aga10presets);
 
     xmlChar* memory = nullptr;
     int size = 0;

@@ -2,6 +2,7 @@
 
 #include "core/sites/sDeviceRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +19,20 @@ struct sSiteDeviceEntry {
     bool operator==(const sSiteDeviceEntry&) const = default;
 };
 
+// A user's gas composition (mole fractions in percent), element "preset" of "aga10presets".
+struct sGasPreset {
+    static constexpr std::size_t kComponentCount = 22;
+    // Element names of the components, in the order of the file.
+    static const char* const kComponents[kComponentCount];
+    std::string name;
+    std::array<double, kComponentCount> fractions{};
+    bool operator==(const sGasPreset&) const = default;
+};
+
 // The contents of one site file. The elements that other features own ("usrlist", "usrplot",
-// "aga10presets") are kept as their serialized XML so that a load and save never loses what a
-// user stored, whether or not that feature has read them.
+// "usrplot") are kept as their serialized XML so that a load and save never loses what a user
+// stored, whether or not that feature has read them. The gas presets are read here; the six
+// built-in ones are never written.
 struct sSiteFile {
     std::string client;
     std::string location;
@@ -29,7 +41,7 @@ struct sSiteFile {
     std::vector<sSiteDeviceEntry> devices; // in file order, over every "devices" element
     std::vector<std::string> usrlist;      // serialized "usrlist" elements, in file order
     std::vector<std::string> usrplot;
-    std::vector<std::string> aga10presets;
+    std::vector<sGasPreset> aga10presets;
     bool operator==(const sSiteFile&) const = default;
 };
 

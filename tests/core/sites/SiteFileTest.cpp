@@ -52,7 +52,11 @@ TEST(SiteFile, RoundTripKeepsEveryFieldAndTheElementsOfOtherFeatures)
     site.devices.push_back(sSiteDeviceEntry{"GC West", 12, 1, {}});
     site.usrlist = {"<usrlist><list name=\"Meine\"><entry macro=\"Ho_S1\" device=\"GC Ost\"/></list></usrlist>"};
     site.usrplot = {"<usrplot><plot name=\"p\">text &amp; more</plot></usrplot>"};
-    site.aga10presets = {"<aga10presets><preset name=\"Mein Gas\"><ch4>90.000000</ch4></preset></aga10presets>"};
+    sGasPreset gas;
+    gas.name = "Mein Gas";
+    gas.fractions[0] = 90.25;
+    gas.fractions[21] = 0.125;
+    site.aga10presets = {gas, sGasPreset{"leer", {}}};
 
     const std::string text = WriteSiteFile(site);
     sSiteFile back;
@@ -127,6 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"<name>  A &amp; B </name>", [](auto& e) { return e.name == "  A & B "; }, "whole text"},
         FieldCase{"<bps>8E1</bps><baud>19200</baud>",
                   [](auto& e) { return e.record.bps == "8E1" && e.record.baud == 19200; }, "serial"}));
+
+TEST(SiteFile, GasPresetsAreReadInTheirElementsAndWrittenInOrder)
+{
+    sSiteFile site;
+    ASSERT_EQ(ParseSiteFile("<site><aga10presets><preset name=\"A\"><h2o>1,5</h2o><ch4>80</ch4><x>1</x></preset>"
+                            "<other/></aga10presets><aga10presets><preset name=\"B\"/></aga10presets></site>",
+                            site),
+              "");
+    ASSERT_EQ(site.aga10presets.size(), 2u);
+    EXPECT_EQ(site.aga10presets[0].name, "A");
+    EXPECT_EQ(site.aga10presets[0].fractions[0], 80.0);
+    EXPECT_EQ(site.aga10presets[0].fractions[21], 1.5);
+    EXPECT_EQ(site.aga10presets[1].name, "B");
+    const std::string text = WriteSiteFile(site);
+    const std::size_t ch4 = text.find("<ch4>80.000000</ch4>");
+    const std::size_t hydrogen = text.find("<hydrogen>0.000000</hydrogen>");
+    const std::size_t h2o = text.find("<h2o>1.500000</h2o>");
+    ASSERT_NE(ch4, std::string::npos) << text;
+    EXPECT_LT(ch4, hydrogen);
+    EXPECT_LT(hydrogen, h2o);
+}
 
 TEST(SiteFile, BrokenFilesAreRefusedWithAReason)
 {

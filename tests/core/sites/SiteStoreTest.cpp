@@ -93,6 +93,12 @@ TEST_F(SiteStore, LoadingThreeDevicesIntoFiveUpdatesInPlaceAndRemovesTheLastTwoL
     ASSERT_EQ(ParseSiteFile(bytes, saved), "");
     EXPECT_EQ(saved.devices.size(), 3u);
     EXPECT_EQ(saved.usrlist, (std::vector<std::string>{"<usrlist><list name=\"L\"/></usrlist>"}));
+
+    // An import appends the file's gas presets to the list.
+    write("presets.xml", siteOf({"X", "YY", "ZZZ"}, "<aga10presets><preset name=\"P\"/></aga10presets>"));
+    ASSERT_EQ(store.LoadSite(file("presets.xml"), true), "");
+    ASSERT_EQ(store.LoadSite(file("presets.xml"), true), "");
+    EXPECT_EQ(store.GasPresets().size(), 2u);
 }
 
 TEST_F(SiteStore, NewDevicesFromAFileStartInStateZeroAndStartUpWritesNothing)
