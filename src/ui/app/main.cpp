@@ -1,12 +1,11 @@
 #include "QtStartupUi.h"
+#include "ui/app/CProgram.h"
 
 #include "core/app/CQRNViewGCApp.h"
 #include "core/app/CommandLine.h"
 #include "core/app/Texts.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
 
 #include <clocale>
 
@@ -26,20 +25,7 @@ int main(int argc, char* argv[])
     qrn::CQRNViewGCApp app(qrn::SystemEnvironment(), qrn::CurrentExecutablePath());
     app.ui = qrn::ui::MakeQtStartupUi();
 
-    // Until the main window of the shell takes this step, an empty window stands in for it.
-    QMainWindow window;
-    app.steps.openMainWindow = [&window](qrn::CQRNViewGCApp& a) {
-        const qrn::sScreenRect& r = a.Settings().Values().Winpos.normal;
-        window.setWindowTitle(QString::fromStdString(qrn::LoadText(62)));
-        window.setGeometry(r.left, r.top, r.Width(), r.Height());
-        window.show();
-    };
-    QTimer timer;
-    app.steps.startTimer = [&timer](qrn::CQRNViewGCApp& a) {
-        QObject::connect(&timer, &QTimer::timeout, [&a] { a.TimerStep(); });
-        timer.start(1000);
-    };
-    app.steps.stopWindowsServices = [&timer] { timer.stop(); };
+    qrn::ui::CProgram program(app);
 
     switch (app.InitInstance(args)) {
     case qrn::StartResult::CommandLineError:

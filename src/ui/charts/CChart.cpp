@@ -644,7 +644,7 @@ void CChart::drawAnnotations(QPainter& p, const Layout& l, std::vector<sHitArea>
 
 void CChart::drawLegend(QPainter& p, const Layout& l, std::vector<sHitArea>* hits) const
 {
-    if (!m_model.showLegend)
+    if (!m_model.showLegend || l.plot.width() < 150)
         return;
     const QFontMetricsF fm(p.font());
     double x = l.plot.left();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +16,12 @@ public:
     // OK/Cancel with a warning icon; true for OK.
     static bool okCancel(QWidget* parent, const QString& text);
     static QString caption();
+
+    // Tests answer the boxes instead of a user: while a responder is set no box is shown and its
+    // answer is taken (true for Yes/OK; ignored for a warning).
+    enum class EKind { Warning, Question, OkCancel };
+    using Responder = std::function<bool(EKind kind, const QString& text)>;
+    static void setResponder(Responder responder);
 };
 
 } // namespace qrn::ui

@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 namespace qrn::ui {
@@ -122,8 +124,11 @@ void CWidgetTab::paintEvent(QPaintEvent*)
             p.setPen(theme::menuBar());
             p.drawLine(r.right(), r.top() + 8, r.right(), r.bottom() - 8);
         }
-        const QString label = fm.elidedText(m_tabs[i].text, Qt::ElideRight,
-                                            std::max(0, r.width() - kIconSize - kPadding * 3));
+        const int room = std::max(0, r.width() - kIconSize - kPadding * 3);
+        // Too narrow for a readable piece of the text: the icon alone names the tab.
+        const QString label = room < fm.horizontalAdvance(QStringLiteral("Wx…"))
+                                  ? QString()
+                                  : fm.elidedText(m_tabs[i].text, Qt::ElideRight, room);
         const int contentWidth = kIconSize + (label.isEmpty() ? 0 : kPadding + fm.horizontalAdvance(label));
         int x = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
         const int iconTop = r.top() + (r.height() - kIconSize) / 2 + (selected ? 1 : 0);
@@ -140,6 +145,21 @@ void CWidgetTab::paintEvent(QPaintEvent*)
         p.setPen(QPen(theme::accent(), 1, Qt::DotLine));
         p.drawRect(tabRect(m_current).adjusted(3, 5, -4, -4));
     }
+}
+
+bool CWidgetTab::event(QEvent* event)
+{
+    // A narrow bar shortens or hides the texts; the tool tip gives the whole one.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = tabAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), m_tabs[index].text, this, tabRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CWidgetTab::mouseMoveEvent(QMouseEvent* event)

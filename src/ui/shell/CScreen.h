@@ -36,6 +36,8 @@ public:
     virtual void restoreSettings(xmlNodePtr element);
     // The may-close query of the window: false keeps the window open.
     virtual bool mayClose() { return true; }
+    // Asked before a device is removed from the site: false refuses (a recording of it runs).
+    virtual bool mayRemoveDevice(DeviceHandle device) { return true; }
 
     // Notifications passed down by the window.
     virtual void deviceChosen(DeviceHandle device) {}

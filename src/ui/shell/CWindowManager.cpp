@@ -7,6 +7,7 @@
 #include "ui/shell/CDlgUserSettings.h"
 #include "ui/shell/CKeyRouter.h"
 #include "ui/shell/CMainFrame.h"
+#include "ui/shell/CScreen.h"
 #include "ui/shell/CShellContext.h"
 
 #include <QApplication>
@@ -157,6 +158,16 @@ void CWindowManager::closeToolWindows()
         if (*it)
             (*it)->close();
     m_toolWindows.clear();
+}
+
+bool CWindowManager::mayRemoveDevice(DeviceHandle device) const
+{
+    bool allowed = true;
+    for (CMainFrame* frame : mainWindows())
+        for (int i = 0; i < kScreenCount; ++i)
+            if (CScreen* s = frame->screen(i))
+                allowed = s->mayRemoveDevice(device) && allowed;
+    return allowed;
 }
 
 void CWindowManager::closeAll()

@@ -50,6 +50,9 @@ public:
     void installKeyRouter();
     void removeKeyRouter();
 
+    // Whether every screen of every main window lets the device go (asked before removing it).
+    bool mayRemoveDevice(DeviceHandle device) const;
+
     // "beenden": closes every main window (each may refuse) and, when all are gone, the others.
     void closeAll();
 

@@ -27,6 +27,7 @@ public:
     }
     QString className() const override { return QStringLiteral("CScreenValues"); }
     bool mayClose() override { return allowClose; }
+    bool mayRemoveDevice(DeviceHandle device) override { return device != busyDevice; }
     void retranslate() override { ++retranslations; }
     void deviceChosen(DeviceHandle device) override { lastDevice = device; }
     void activate() override { ++activations; }
@@ -35,6 +36,7 @@ public:
     int retranslations = 0;
     int activations = 0;
     DeviceHandle lastDevice = 0;
+    DeviceHandle busyDevice = 0;
 };
 
 } // namespace
@@ -143,6 +145,18 @@ TEST_F(MainFrame, AScreenMayRefuseClosing)
     EXPECT_EQ(manager->mainWindows().size(), 1u);
     screen->allowClose = true;
     EXPECT_TRUE(frame->close());
+}
+
+TEST_F(MainFrame, AScreenMayRefuseTheRemovalOfItsDevice)
+{
+    RecordingScreen* screen = nullptr;
+    context->setScreenFactory(kScreenValues, [&](CMainFrame&, QWidget* parent) {
+        return screen = new RecordingScreen(parent);
+    });
+    manager->openMainWindow(gc1, gc1, kScreenValues);
+    screen->busyDevice = gc2;
+    EXPECT_FALSE(manager->mayRemoveDevice(gc2));
+    EXPECT_TRUE(manager->mayRemoveDevice(gc3));
 }
 
 TEST_F(MainFrame, RemovedDeviceMovesWindowsToTheFirstDevice)

@@ -111,6 +111,11 @@ int main(int argc, char** argv)
     context.setScreenFactory(kScreenPlots, [](CMainFrame&, QWidget* parent) { return new DemoPlotScreen(parent); });
     CWindowManager windows(context);
     CMainFrame* frame = windows.openMainWindow(gc, gc, screen);
+    if (argc > 3) {
+        const QStringList size = QString::fromLatin1(argv[3]).split(QLatin1Char('x'));
+        if (size.size() == 2)
+            frame->resize(size[0].toInt(), size[1].toInt());
+    }
 
     QTimer::singleShot(600, [&] {
         frame->grab().save(out + "/mainwindow.png");

@@ -1,0 +1,286 @@
+#include "ui/app/CProgram.h"
+
+#include "core/access/CPasswordList.h"
+#include "core/app/AppFolders.h"
+#include "core/app/CQRNViewGCApp.h"
+#include "core/app/Texts.h"
+#include "core/device/CDevice.h"
+#include "core/device/CValueModel.h"
+#include "core/device/sDeviceReader.h"
+#include "core/matrix/CMatrixLoadError.h"
+#include "core/matrix/MatrixExport.h"
+#include "core/sites/CSiteStore.h"
+#include "ui/devices/CSiteDeviceList.h"
+#include "ui/shell/CShellContext.h"
+#include "ui/shell/CWindowManager.h"
+#include "ui/shell/StartupUi.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qrn::ui {
+
+void CProgramDeviceEvents::Warning(const qrn::CDevice& device, const std::string& text)
+{
+    m_app.MessageLists().AddPopupMessage(device.Name(), "%s", text.c_str());
+}
+
+void CProgramDeviceEvents::Information(const qrn::CDevice& device, const std::string& text)
+{
+    m_app.MessageLists().AddPopupMessage(device.Name(), "%s", text.c_str());
+}
+
+void CProgramDeviceEvents::MesswerkNrChanged(qrn::CDevice&, bool)
+{
+    if (m_site)
+        m_site->SiteDataChanged();
+}
+
+void CProgramDeviceEvents::History(const qrn::CDevice& device, const std::string& line)
+{
+    m_app.History().AddLine(device.Name(), line);
+}
+
+CProgram::CProgram(qrn::CQRNViewGCApp& app) : m_app(app), m_events(app)
+{
+    m_access = std::make_unique<qrn::CAccessControl>(qrn::sMasterDigests{}, [this] {
+        qrn::CPasswordList::SectionEntries section;
+        for (const std::string& key : m_app.SettingsStore().ListKeys("passwords"))
+            section.emplace_back(key, m_app.SettingsStore().ReadString("passwords", key, ""));
+        return qrn::CPasswordList::FromSection(section);
+    });
+    m_access->SetHistorySink([this](const std::string& device, const std::string& message) {
+        m_app.History().AddLine(device, message);
+    });
+    m_access->AddObserver([this](int, const std::string&) { m_app.Broadcast(qrn::kMsgAccessLevelChanged); });
+    bindStartupUi(m_app.ui, nullptr);
+    bindSteps();
+}
+
+CProgram::~CProgram()
+{
+    // Windows first (they read devices), then the devices with their workers.
+    m_windows.reset();
+    m_shell.reset();
+    m_deviceList.reset();
+    m_site.reset();
+}
+
+qrn::sMasterDigests CProgram::masterDigests() const
+{
+    // The master passwords of an installation are settings; a new installation has the defaults.
+    qrn::sMasterDigests digests;
+    digests.configurator = m_app.SettingsStore().ReadString("Settings", "MasterDigestConfigurator", digests.configurator);
+    digests.expert = m_app.SettingsStore().ReadString("Settings", "MasterDigestExpert", digests.expert);
+    return digests;
+}
+
+void CProgram::bindSteps()
+{
+    qrn::sStartupSteps& s = m_app.steps;
+    s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
+    s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
+    s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
+    s.loadSite = [this](qrn::CQRNViewGCApp&, const std::string& file) { return loadSite(file); };
+    s.completeDevices = [this](qrn::CQRNViewGCApp&) { return completeDevices(); };
+    s.waitForDevices = [this](qrn::CQRNViewGCApp&) { waitForDevices(); };
+    s.openMainWindow = [this](qrn::CQRNViewGCApp&) { openMainWindow(); };
+    s.installMessageHook = [this](qrn::CQRNViewGCApp&) {
+        if (m_windows)
+            m_windows->installKeyRouter();
+    };
+    s.startTimer = [this](qrn::CQRNViewGCApp& app) {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [&app] { app.TimerStep(); });
+        m_timer.start(1000);
+    };
+    s.logIn = [this](qrn::CQRNViewGCApp&, const std::string& level, const std::string& password) {
+        m_access->LoginFromCommandLine(level, password);
+    };
+    s.deviceUnits = [this] {
+        std::vector<qrn::sDeviceUnitInfo> units;
+        if (m_site)
+            for (const auto& d : m_site->Devices())
+                units.push_back({d->Name(), d->messwerknr});
+        return units;
+    };
+    s.deviceHousekeeping = [this] { deviceHousekeeping(); };
+    s.broadcast = [this](unsigned message, std::uintptr_t, std::intptr_t) {
+        if (message == qrn::kMsgLanguageChanged)
+            m_matrix.setLanguage(m_app.Language().Current());
+        if (m_shell)
+            dispatchBroadcast(*m_shell, message, m_app.Language().Current());
+    };
+    s.closeOtherWindows = [this] {
+        if (m_windows)
+            m_windows->closeToolWindows();
+    };
+    s.stopDevices = [this] { stopDevices(); };
+    s.stopWindowsServices = [this] {
+        if (m_windows)
+            m_windows->removeKeyRouter();
+        m_timer.stop();
+    };
+    s.deleteDevices = [this] {
+        m_windows.reset();
+        m_shell.reset();
+        m_deviceList.reset();
+        m_site.reset();
+    };
+}
+
+bool CProgram::loadMatrix()
+{
+    m_matrix.setWarningHandler([this](const std::string& text) { m_app.MessageLists().AddPopupMessage("", "%s", text.c_str()); });
+    try {
+        m_matrix.load({m_app.Folders().ProgramFolder, m_app.Folders().AppDataFolder});
+    } catch (const qrn::CMatrixLoadError& error) {
+        if (m_app.ui.warn)
+            m_app.ui.warn(error.what());
+        return false;
+    }
+    m_model = std::make_unique<qrn::CValueModel>(m_matrix);
+    return true;
+}
+
+void CProgram::exportMatrix()
+{
+    const qrn::sCommandLine& cl = m_app.CommandLine();
+    const std::string message = qrn::exportTranslationFile(m_matrix, cl.exportFile, cl.exportMatrixVersion,
+                                                           cl.exportLanguage, cl.exportDefaultLanguage);
+    if (m_app.ui.warn && !message.empty())
+        m_app.ui.warn(message);
+}
+
+void CProgram::createSite()
+{
+    if (m_site)
+        return;
+    m_site = std::make_unique<qrn::CSiteStore>(m_app.Folders().AppDataFolder, *m_model, m_app.MessageLists(), m_events);
+    m_site->siteName = m_app.SiteName();
+    m_site->commandLineDeviceMode = m_app.CommandLine().deviceOnCommandLine;
+    m_events.setSite(m_site.get());
+    m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice*, const std::string&) {
+        if (change == qrn::ESiteChange::DeviceList)
+            m_app.Broadcast(qrn::kMsgDeviceListChanged);
+    });
+}
+
+bool CProgram::openCommandLineDevice(const std::string& siteFile)
+{
+    createSite();
+    const qrn::sCommandLine& cl = m_app.CommandLine();
+    if (qrn::IsFile(siteFile)) {
+        const std::string error = m_site->LoadSite(siteFile, false);
+        if (!error.empty() && m_app.ui.warn)
+            m_app.ui.warn(error);
+        if (m_site->Devices().size() > 1) {
+            if (m_app.ui.warn)
+                m_app.ui.warn(qrn::FillText(qrn::LoadText(1112), {siteFile}));
+            return false;
+        }
+    }
+    if (m_site->Devices().empty()) {
+        qrn::sDeviceRecord record;
+        record.mbisip = cl.mbisip;
+        record.ipadresse = cl.ip;
+        record.comport = cl.comPort;
+        if (cl.tcpPort)
+            record.ipport = *cl.tcpPort;
+        m_site->AddDevice(record, cl.deviceName, 0, 0, true);
+        return true;
+    }
+    // The stored device keeps its settings; only its name and address come from the command line.
+    qrn::CDevice& device = *m_site->Devices().front();
+    qrn::sDeviceRecord record = qrn::CSiteStore::RecordFromDevice(device);
+    record.mbisip = cl.mbisip;
+    if (cl.mbisip) {
+        record.ipadresse = cl.ip;
+        if (cl.tcpPort)
+            record.ipport = *cl.tcpPort;
+    } else {
+        record.comport = cl.comPort;
+    }
+    if (device.Name() != cl.deviceName)
+        m_site->RenameDevice(device, cl.deviceName);
+    m_site->UpdateDevice(device, record);
+    return true;
+}
+
+bool CProgram::loadSite(const std::string& siteFile)
+{
+    createSite();
+    const std::string error = m_site->LoadSite(siteFile, false);
+    if (!error.empty() && m_app.ui.warn)
+        m_app.ui.warn(error);
+    return true;
+}
+
+bool CProgram::completeDevices()
+{
+    createSite();
+    m_site->siteName = m_app.SiteName();
+    if (m_site->Devices().empty()) {
+        if (m_app.ui.warn)
+            m_app.ui.warn("Die Anlage " + m_app.SiteName() + " hat kein Gerät.");
+        return false;
+    }
+    return true;
+}
+
+void CProgram::waitForDevices()
+{
+    // Up to about a second for the readers to identify their devices before the first window.
+    for (int round = 0; round < 10; ++round) {
+        QThread::msleep(100);
+        bool allReady = true;
+        for (const auto& device : m_site->Devices()) {
+            device->Reader().Step();
+            if (!device->Reader().Ready()) {
+                allReady = false;
+                break;
+            }
+        }
+        if (allReady)
+            return;
+    }
+}
+
+void CProgram::openMainWindow()
+{
+    m_deviceList = std::make_unique<CSiteDeviceList>(*m_site);
+    m_shell = std::make_unique<CShellContext>(*m_deviceList);
+    m_shell->setSettings(&m_app.Settings());
+    m_shell->setFolders({QString::fromStdString(m_app.Folders().ProgramFolder),
+                         QString::fromStdString(m_app.Folders().AppDataFolder),
+                         QString::fromStdString(m_app.UserDataFolder())});
+    m_shell->setLanguage(m_app.Language().Current());
+    m_shell->setSite(QString::fromStdString(m_app.SiteName()), !m_app.CommandLine().deviceOnCommandLine);
+    m_shell->setAccessLevelSource([this] { return m_access->Level(); });
+    m_shell->userSettingsHooks().setLanguage = [this](int language) { m_app.SetLanguage(language); };
+    m_shell->userSettingsHooks().deviceUnits = m_app.steps.deviceUnits;
+    m_access->SetMasterDigests(masterDigests());
+    m_matrix.setLanguage(m_app.Language().Current());
+
+    m_windows = std::make_unique<CWindowManager>(*m_shell);
+    QObject::connect(m_windows.get(), &CWindowManager::lastWindowClosed, qApp, &QCoreApplication::quit);
+    bindStartupUi(m_app.ui, m_windows.get());
+    m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
+}
+
+void CProgram::deviceHousekeeping()
+{
+    if (!m_site)
+        return;
+    for (const auto& device : m_site->Devices())
+        device->Reader().Step();
+}
+
+void CProgram::stopDevices()
+{
+    if (!m_site)
+        return;
+    for (const auto& device : m_site->Devices())
+        device->Master().Stop();
+}
+
+} // namespace qrn::ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/access/CAccessControl.h"
+#include "core/device/CDeviceEvents.h"
+#include "core/matrix/CVariableMatrix.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace qrn {
+class CQRNViewGCApp;
+class CSiteStore;
+class CValueModel;
+} // namespace qrn
+
+namespace qrn::ui {
+
+class CShellContext;
+class CSiteDeviceList;
+class CWindowManager;
+
+// The program's own answers to what devices report: warnings and information go to the pop-up
+// list (shown by the one-second timer, never from inside a device step), user changes to the
+// history log, changed measuring unit numbers into the site file.
+class CProgramDeviceEvents : public qrn::CDeviceEvents {
+public:
+    explicit CProgramDeviceEvents(qrn::CQRNViewGCApp& app) : m_app(app) {}
+    void setSite(qrn::CSiteStore* site) { m_site = site; }
+
+    void Warning(const qrn::CDevice& device, const std::string& text) override;
+    void Information(const qrn::CDevice& device, const std::string& text) override;
+    void MesswerkNrChanged(qrn::CDevice& device, bool numberChanged) override;
+    void History(const qrn::CDevice& device, const std::string& line) override;
+
+private:
+    qrn::CQRNViewGCApp& m_app;
+    qrn::CSiteStore* m_site = nullptr;
+};
+
+// Everything the running program owns besides the application object: the variable matrix, the
+// value model, the site with its devices, the login state, and the windows. It fills the
+// application's start-up steps, so the start-up order stays the application object's.
+class CProgram : public QObject {
+    Q_OBJECT
+public:
+    explicit CProgram(qrn::CQRNViewGCApp& app);
+    ~CProgram() override;
+
+    qrn::CVariableMatrix& matrix() { return m_matrix; }
+    qrn::CSiteStore* site() { return m_site.get(); }
+    qrn::CAccessControl& access() { return *m_access; }
+    CWindowManager* windows() { return m_windows.get(); }
+
+private:
+    void bindSteps();
+    bool loadMatrix();
+    void exportMatrix();
+    void createSite();
+    bool openCommandLineDevice(const std::string& siteFile);
+    bool loadSite(const std::string& siteFile);
+    bool completeDevices();
+    void waitForDevices();
+    void openMainWindow();
+    void deviceHousekeeping();
+    void stopDevices();
+    qrn::sMasterDigests masterDigests() const;
+
+    qrn::CQRNViewGCApp& m_app;
+    qrn::CVariableMatrix m_matrix;
+    std::unique_ptr<qrn::CValueModel> m_model;
+    CProgramDeviceEvents m_events;
+    std::unique_ptr<qrn::CSiteStore> m_site;
+    std::unique_ptr<qrn::CAccessControl> m_access;
+    std::unique_ptr<CSiteDeviceList> m_deviceList;
+    std::unique_ptr<CShellContext> m_shell;
+    std::unique_ptr<CWindowManager> m_windows;
+    QTimer m_timer;
+};
+
+} // namespace qrn::ui

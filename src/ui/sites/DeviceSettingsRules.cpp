@@ -1,0 +1,147 @@
+#include "ui/sites/DeviceSettingsRules.h"
+
+#include "ui/sites/SiteTexts.h"
+
+#include <cctype>
+#include <limits>
+
+namespace qrn::ui {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// One "%u" conversion from `pos`; advances `pos` past it.
+bool scanAt(std::string_view text, std::size_t& pos, std::uint64_t& value)
+{
+    while (pos < text.size() && isSpace(text[pos]))
+        ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    const std::size_t first = pos;
+    std::uint64_t v = 0;
+    bool overflow = false;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        const unsigned digit = static_cast<unsigned>(text[pos++] - '0');
+        if (v > (std::numeric_limits<std::uint32_t>::max() - digit) / 10)
+            overflow = true;
+        else
+            v = v * 10 + digit;
+    }
+    if (pos == first)
+        return false;
+    // A negative or too long number is never a usable address or port.
+    value = overflow || (negative && v != 0) ? std::numeric_limits<std::uint64_t>::max() : v;
+    return true;
+}
+
+std::string trimmedCopy(const std::string& s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+bool ScanUnsigned(std::string_view text, std::uint64_t& value)
+{
+    std::size_t pos = 0;
+    return scanAt(text, pos, value);
+}
+
+bool IsValidIpAddress(std::string_view text)
+{
+    std::size_t pos = 0;
+    std::uint64_t parts[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != '.')
+                return false;
+            ++pos;
+        }
+        if (!scanAt(text, pos, parts[i]) || parts[i] >= 255)
+            return false;
+    }
+    if (pos != text.size())
+        return false;
+    return parts[0] != 0 || parts[1] != 0 || parts[2] != 0 || parts[3] != 0;
+}
+
+sModbusPageFields FieldsFromRecord(const sDeviceRecord& record)
+{
+    sModbusPageFields f;
+    f.mbadr = std::to_string(record.mbadr);
+    f.ipadresse = record.ipadresse;
+    f.ipport = std::to_string(record.ipport);
+    f.vnc_password = record.vnc_password;
+    f.vnc_ipport = std::to_string(record.vnc_ipport);
+    f.http_password = record.http_password;
+    return f;
+}
+
+sPageCheck TakeModbusPage(const sModbusPageFields& fields, sDeviceRecord& edit, const std::vector<sOtherDevice>& others)
+{
+    std::uint64_t number = 0;
+    if (!ScanUnsigned(fields.mbadr, number) || number < 1 || number > 255) {
+        QString message = word(words::kBadModbusAddress);
+        const std::string typed = trimmedCopy(fields.mbadr);
+        if (!typed.empty())
+            message += QStringLiteral(" (%1)").arg(QString::fromStdString(typed));
+        return {message.toStdString(), EPageField::ModbusAddress};
+    }
+    edit.mbadr = static_cast<std::uint8_t>(number);
+
+    if (IsValidIpAddress(fields.ipadresse)) {
+        for (const sOtherDevice& other : others)
+            if (other.mbisip && other.ipadresse == fields.ipadresse)
+                return {(word(words::kDuplicateIp) + QStringLiteral("\n(%1)").arg(QString::fromStdString(other.name)))
+                            .toStdString(),
+                        EPageField::IpAddress};
+    } else if (edit.mbisip) {
+        return {word(words::kBadIp).toStdString(), EPageField::IpAddress};
+    }
+    edit.ipadresse = fields.ipadresse;
+
+    if (ScanUnsigned(fields.ipport, number) && number <= 65535)
+        edit.ipport = static_cast<int>(number);
+    else if (edit.mbisip)
+        return {word(words::kBadPort).toStdString(), EPageField::IpPort};
+    else
+        edit.ipport = 502;
+
+    edit.vnc_password = fields.vnc_password;
+    if (ScanUnsigned(fields.vnc_ipport, number) && number <= 65535)
+        edit.vnc_ipport = static_cast<int>(number);
+    else if (edit.mbisip)
+        return {word(words::kBadPort).toStdString(), EPageField::VncPort};
+    else
+        edit.vnc_ipport = 4831;
+
+    edit.http_password = fields.http_password;
+    return {};
+}
+
+std::string NextNumberedName(const std::string& base, const std::vector<std::string>& names)
+{
+    std::uint64_t highest = 0;
+    for (const std::string& name : names) {
+        if (name.compare(0, base.size(), base) != 0)
+            continue;
+        // " %u": the blank of the pattern matches any white space, even none.
+        std::uint64_t n = 0;
+        if (ScanUnsigned(std::string_view(name).substr(base.size()), n) && n != std::numeric_limits<std::uint64_t>::max() &&
+            n > highest)
+            highest = n;
+    }
+    return base + " " + std::to_string(highest + 1);
+}
+
+} // namespace qrn::ui
