@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace qrn::sim {
 
@@ -29,10 +31,21 @@ void reverseGroupsOfFour(std::uint8_t* bytes, std::size_t size)
         std::reverse(bytes + i, bytes + i + 4);
 }
 
+bool isAscii(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // Splits UTF-8 into code points so that one character that code page 437 lacks becomes "?"
-// instead of failing the whole text.
+// instead of failing the whole text. Plain ASCII, the usual device text, needs no conversion.
 std::string toCodePage437(const std::string& utf8)
 {
+    if (isAscii(utf8))
+        return utf8;
     if (auto whole = utf8ToCodePage(utf8, "CP437"))
         return *whole;
     std::string out;
@@ -163,7 +176,13 @@ std::vector<std::uint8_t> RegisterCodec::encode(const SimVariable& variable, con
     case SimType::Text:
     case SimType::Code:
         if (m_coding.textMode == TextMode::Utf16) {
-            auto units = utf8ToCodePage(value.text, "UTF-16LE").value_or(std::string());
+            std::string units;
+            if (isAscii(value.text)) {
+                for (char c : value.text)
+                    units += {c, '\0'};
+            } else {
+                units = utf8ToCodePage(value.text, "UTF-16LE").value_or(std::string());
+            }
             std::memcpy(memory.data(), units.data(), std::min(units.size() & ~std::size_t{1}, memory.size()));
         } else {
             auto bytes = toCodePage437(value.text);
@@ -222,7 +241,8 @@ bool RegisterCodec::decode(const SimVariable& variable, const std::uint8_t* wire
             std::size_t length = 0;
             while (length < size && memory[length])
                 ++length;
-            text = codePageToUtf8(std::string_view(reinterpret_cast<const char*>(memory.data()), length), "CP437");
+            const std::string_view bytes(reinterpret_cast<const char*>(memory.data()), length);
+            text = isAscii(bytes) ? std::optional<std::string>(bytes) : codePageToUtf8(bytes, "CP437");
         }
         if (!text)
             return false;

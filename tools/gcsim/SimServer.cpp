@@ -1,6 +1,7 @@
 #include "tools/gcsim/SimServer.h"
 
 #include "core/comm/ModbusFrame.h"
+#include "tools/gcsim/SimFraming.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -21,29 +22,8 @@ namespace {
 // An RTU request ends when the line has been quiet this long (or when its length is known from
 // its own header, which is the usual case).
 constexpr auto kRtuFrameGap = std::chrono::milliseconds(20);
-constexpr std::size_t kMaxMbapLength = 254; // unit id + the largest Modbus PDU (253)
 constexpr std::size_t kMaxQueuedOutput = 64 * 1024;
 constexpr std::uint8_t kWildcardTcpUnit = 0xFF;
-
-// Length of an RTU request from its first bytes; 0 while unknown.
-std::size_t rtuRequestLength(const std::vector<std::uint8_t>& in)
-{
-    if (in.size() < 2)
-        return 0;
-    switch (in[1] & ~0x40) {
-    case 0x03:
-        return 8;
-    case 0x10:
-        return in.size() >= 7 ? 9u + in[6] : 0;
-    default:
-        return 0;
-    }
-}
-
-bool crcMatches(const std::uint8_t* frame, std::size_t size)
-{
-    return size >= 4 && modbus::CheckRtuFrame({frame, size});
-}
 
 std::string resolveIpv4(const std::string& host, in_addr& address)
 {
@@ -232,52 +212,30 @@ void SimServer::readFrom(Link& link, Clock::time_point now)
 
 void SimServer::takeTcpFrames(Link& link, Clock::time_point now)
 {
-    while (link.in.size() >= 8 && !link.closed) {
-        const std::size_t length = (link.in[4] << 8) | link.in[5];
-        const bool protocolOk = link.in[2] == 0 && link.in[3] == 0;
-        if (!protocolOk || length < 2 || length > kMaxMbapLength) {
+    SimTcpRequest request;
+    while (!link.closed) {
+        const SimTake take = takeTcpRequest(link.in, request);
+        if (take == SimTake::NeedMore)
+            return;
+        if (take == SimTake::Invalid) {
             // Not Modbus TCP: a device drops such a connection rather than guess.
             link.closed = true;
             return;
         }
-        if (link.in.size() < 6 + length)
-            return;
-        const auto transactionId = static_cast<std::uint16_t>((link.in[0] << 8) | link.in[1]);
-        std::vector<std::uint8_t> pdu(link.in.begin() + 6, link.in.begin() + 6 + static_cast<long>(length));
-        link.in.erase(link.in.begin(), link.in.begin() + 6 + static_cast<long>(length));
-        dispatch(link, pdu.data(), pdu.size(), now, transactionId);
+        dispatch(link, request.pdu.data(), request.pdu.size(), now, request.transactionId);
     }
 }
 
 void SimServer::takeRtuFrames(Link& link, Clock::time_point now, bool lineQuiet)
 {
-    auto handle = [&](std::size_t size) {
-        std::vector<std::uint8_t> frame(link.in.begin(), link.in.begin() + static_cast<long>(size));
-        link.in.erase(link.in.begin(), link.in.begin() + static_cast<long>(size));
-        SimDevice& device = *m_devices[link.device];
-        if (device.config().faults.echo)
+    std::vector<std::uint8_t> frame;
+    while (true) {
+        const SimTake take = takeRtuFrame(link.in, lineQuiet, frame);
+        if (take != SimTake::Request)
+            return;
+        if (m_devices[link.device]->config().faults.echo)
             link.out.insert(link.out.end(), frame.begin(), frame.end());
-        dispatch(link, frame.data(), frame.size() - 2, now, 0);
-    };
-    while (!link.in.empty()) {
-        const std::size_t need = rtuRequestLength(link.in);
-        if (need > 0 && link.in.size() >= need) {
-            if (crcMatches(link.in.data(), need)) {
-                handle(need);
-                continue;
-            }
-            if (lineQuiet)
-                link.in.clear(); // a damaged frame: a device stays silent
-            return;
-        }
-        if (!lineQuiet)
-            return;
-        // The line went quiet on a frame whose length the header does not tell.
-        if (crcMatches(link.in.data(), link.in.size()))
-            handle(link.in.size());
-        else
-            link.in.clear();
-        return;
+        dispatch(link, frame.data(), frame.size() - modbus::kCrcSize, now, 0);
     }
 }
 

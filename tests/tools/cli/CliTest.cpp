@@ -95,6 +95,19 @@ TEST(Cli, SetGoesThroughTheWriteGate)
     EXPECT_EQ(peer.device->value("SetColumnTemp_0")->number, 72.5);
 }
 
+TEST(Cli, GatewayUsesTheAlternateAccessKind)
+{
+    sim::SimDeviceConfig config;
+    config.variant = 1; // "GCVariante" 1: a gateway
+    LivePeer peer(config);
+    // Writable on an analyser (E), read-only on a gateway (alternate kind A).
+    const CliRun r = run({"--ip", address(peer), "--level", "Expert", "--password", "experte5820", "set",
+                          "SetColumnTemp_0", "70"});
+    EXPECT_EQ(r.code, kExitRefused) << r.out << r.err;
+    EXPECT_NE(r.err.find("SetColumnTemp_0 is read-only (access kind A)"), std::string::npos) << r.err;
+    EXPECT_NE(run({"--ip", address(peer), "identify"}).out.find("gateway (alternate access)"), std::string::npos);
+}
+
 TEST(Cli, SetAcceptsAUserPasswordOfTheSettings)
 {
     LivePeer peer(sim::SimDeviceConfig{});
@@ -163,7 +176,7 @@ TEST(Cli, NoDeviceAnswering)
     ASSERT_EQ(ParseCliOptions({"--ip", "127.0.0.1:1", "--timeout", "0.5", "identify"}, options), "");
     std::ostringstream out, err;
     std::atomic<bool> interrupted{false};
-    EXPECT_EQ(RunCli(options, {qrn::test::stagedProgramFolder(), unused.path()}, out, err, interrupted), kExitConnection);
+    EXPECT_EQ(RunCli(options, {qrn::test::stagedProgramFolder(), unused.path(), ""}, out, err, interrupted), kExitConnection);
     EXPECT_NE(err.str().find("not identified"), std::string::npos) << err.str();
 }
 
