@@ -9,6 +9,7 @@
 #include "ui/shell/CMainForm.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CMainMenu.h"
+#include <QTabWidget>
 #include "ui/shell/CScreen.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/shell/CSimpleDeviceList.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv)
             dialog.show();
             QApplication::processEvents();
             dialog.grab().save(out + "/usersettings.png");
+            dialog.tabs()->setCurrentIndex(1);
+            QApplication::processEvents();
+            dialog.grab().save(out + "/usersettings-csv.png");
             CDlgAbout about(frame);
             about.show();
             QApplication::processEvents();
