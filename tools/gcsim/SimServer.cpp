@@ -195,10 +195,10 @@ void SimServer::readFrom(Link& link, Clock::time_point now)
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             break;
-        // End of a TCP connection; a serial line only reports errors here, which a closed
-        // terminal end causes and which go away when a master opens it again.
-        if (link.kind == Link::Kind::Tcp)
-            link.closed = true;
+        // End of a TCP connection, or a serial port that went away (unplugged): a line that
+        // keeps failing would wake the loop for ever, so it is no longer served. A
+        // pseudo-terminal never gets here, since its terminal end is kept open.
+        link.closed = true;
         break;
     }
     if (!got)
