@@ -39,12 +39,12 @@ std::string intIn(const std::string& key, const std::string& text, long min, lon
     return {};
 }
 
-std::string applyKey(const std::string& item, SimDeviceSpec& spec)
+std::string applyKey(const std::string& item, SimDeviceSetup& setup)
 {
     const std::size_t eq = item.find('=');
     const std::string key = item.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
-    SimDeviceConfig& d = spec.device;
+    SimDeviceConfig& d = setup.device;
     SimFaults& f = d.faults;
     long n = 0;
     std::string error;
@@ -130,23 +130,23 @@ std::string applyKey(const std::string& item, SimDeviceSpec& spec)
             error = "exception=" + value + ": expected REGISTER[-REGISTER]:CODE, e.g. exception=300-309:4";
     } else if (key == "baud") {
         if (number(1200, 115200))
-            spec.serial.baud = static_cast<int>(n);
+            setup.serial.baud = static_cast<int>(n);
     } else if (key == "format") {
-        spec.serial.format = value;
+        setup.serial.format = value;
     } else if (key == "link") {
-        spec.serial.link = value;
+        setup.serial.link = value;
     } else {
         error = "unknown device setting \"" + key + "\" (see --help)";
     }
     return error;
 }
 
-std::string applyKeys(const std::vector<std::string>& items, SimDeviceSpec& spec)
+std::string applyKeys(const std::vector<std::string>& items, SimDeviceSetup& setup)
 {
     for (const std::string& item : items) {
         if (item.empty())
             continue;
-        if (auto error = applyKey(item, spec); !error.empty())
+        if (auto error = applyKey(item, setup); !error.empty())
             return error;
     }
     return {};
@@ -157,7 +157,7 @@ std::string applyKeys(const std::vector<std::string>& items, SimDeviceSpec& spec
 std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& out)
 {
     out = SimOptions{};
-    SimDeviceSpec defaults;
+    SimDeviceSetup defaults;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto next = [&](std::string& value) {
@@ -188,27 +188,27 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
             if (!next(value))
                 return arg + " needs " + (arg == "--rtu" ? "a serial port or pty" : "HOST:PORT");
             const auto items = split(value, ',');
-            SimDeviceSpec spec = defaults;
+            SimDeviceSetup setup = defaults;
             if (arg == "--listen") {
                 const std::size_t colon = items[0].rfind(':');
                 long port = 0;
                 if (colon == std::string::npos || colon == 0 || !toInt(items[0].substr(colon + 1), port) ||
                     port < 0 || port > 65535)
                     return "--listen " + items[0] + ": expected HOST:PORT, e.g. 127.0.0.1:15020";
-                spec.kind = SimEndpoint::Kind::Tcp;
-                spec.host = items[0].substr(0, colon);
-                spec.port = static_cast<int>(port);
+                setup.kind = SimEndpoint::Kind::Tcp;
+                setup.host = items[0].substr(0, colon);
+                setup.port = static_cast<int>(port);
             } else {
-                spec.kind = SimEndpoint::Kind::Rtu;
-                spec.serial.path = items[0];
+                setup.kind = SimEndpoint::Kind::Rtu;
+                setup.serial.path = items[0];
             }
-            if (auto error = applyKeys({items.begin() + 1, items.end()}, spec); !error.empty())
+            if (auto error = applyKeys({items.begin() + 1, items.end()}, setup); !error.empty())
                 return arg + " " + items[0] + ": " + error;
-            if (spec.device.name.empty())
-                spec.device.name = "GC" + std::to_string(out.devices.size() + 1);
-            if (spec.device.process.noiseStart == SimProcessConfig{}.noiseStart)
-                spec.device.process.noiseStart = static_cast<std::uint32_t>(out.devices.size() + 1);
-            out.devices.push_back(std::move(spec));
+            if (setup.device.name.empty())
+                setup.device.name = "GC" + std::to_string(out.devices.size() + 1);
+            if (setup.device.process.noiseStart == SimProcessConfig{}.noiseStart)
+                setup.device.process.noiseStart = static_cast<std::uint32_t>(out.devices.size() + 1);
+            out.devices.push_back(std::move(setup));
         } else {
             return "unknown option \"" + arg + "\" (see --help)";
         }

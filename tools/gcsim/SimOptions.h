@@ -9,17 +9,17 @@
 namespace qrn::sim {
 
 // One device of the command line and where it is served.
-struct SimDeviceSpec {
+struct SimDeviceSetup {
     SimEndpoint::Kind kind = SimEndpoint::Kind::Tcp;
     std::string host = "127.0.0.1";
     int port = 502;
     SimSerialConfig serial;
     SimDeviceConfig device;
-    bool operator==(const SimDeviceSpec&) const = default;
+    bool operator==(const SimDeviceSetup&) const = default;
 };
 
 struct SimOptions {
-    std::vector<SimDeviceSpec> devices;
+    std::vector<SimDeviceSetup> devices;
     std::string matrixFolder; // empty: the program's shipped data folder
     double speed = 1.0;
     bool help = false;

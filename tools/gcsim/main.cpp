@@ -26,12 +26,12 @@ std::string defaultMatrixFolder()
     return self.parent_path().parent_path().string();
 }
 
-std::string describe(const SimDeviceSpec& spec, const SimEndpoint& endpoint, int version)
+std::string describe(const SimDeviceSetup& setup, const SimEndpoint& endpoint, int version)
 {
-    const SimDeviceConfig& d = spec.device;
+    const SimDeviceConfig& d = setup.device;
     std::string where = endpoint.kind == SimEndpoint::Kind::Tcp
         ? "Modbus TCP " + endpoint.host + ":" + std::to_string(endpoint.port)
-        : "Modbus RTU " + endpoint.path + (spec.serial.link.empty() ? "" : " (link " + spec.serial.link + ")");
+        : "Modbus RTU " + endpoint.path + (setup.serial.link.empty() ? "" : " (link " + setup.serial.link + ")");
     char text[512];
     std::snprintf(text, sizeof text, "%s: %s, matrix version %d, %s, unit %d, byte order %s, text mode %s, "
                   "measuring unit %ld%s",
@@ -78,19 +78,19 @@ int main(int argc, char** argv)
 
     SimServer server(options.speed);
     std::vector<int> versions;
-    for (SimDeviceSpec& spec : options.devices) {
-        const int version = spec.device.matrixVersion ? spec.device.matrixVersion : matrix.newestVersion();
+    for (SimDeviceSetup& setup : options.devices) {
+        const int version = setup.device.matrixVersion ? setup.device.matrixVersion : matrix.newestVersion();
         std::vector<SimVariable> layout;
         if (auto layoutError = matrix.layout(version, layout); !layoutError.empty()) {
-            std::fprintf(stderr, "gcsim: %s: %s\n", spec.device.name.c_str(), layoutError.c_str());
+            std::fprintf(stderr, "gcsim: %s: %s\n", setup.device.name.c_str(), layoutError.c_str());
             return 1;
         }
-        auto device = std::make_shared<SimDevice>(spec.device, std::move(layout), version);
-        const std::string addError = spec.kind == SimEndpoint::Kind::Tcp
-            ? server.addTcpDevice(device, spec.host, spec.port)
-            : server.addRtuDevice(device, spec.serial);
+        auto device = std::make_shared<SimDevice>(setup.device, std::move(layout), version);
+        const std::string addError = setup.kind == SimEndpoint::Kind::Tcp
+            ? server.addTcpDevice(device, setup.host, setup.port)
+            : server.addRtuDevice(device, setup.serial);
         if (!addError.empty()) {
-            std::fprintf(stderr, "gcsim: %s: %s\n", spec.device.name.c_str(), addError.c_str());
+            std::fprintf(stderr, "gcsim: %s: %s\n", setup.device.name.c_str(), addError.c_str());
             return 1;
         }
         versions.push_back(version);

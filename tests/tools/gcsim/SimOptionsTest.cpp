@@ -15,7 +15,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
                               options),
               "");
     ASSERT_EQ(options.devices.size(), 3u);
-    const SimDeviceSpec& first = options.devices[0];
+    const SimDeviceSetup& first = options.devices[0];
     EXPECT_EQ(first.host, "127.0.0.1");
     EXPECT_EQ(first.port, 15020);
     EXPECT_EQ(first.device.matrixVersion, 300);
@@ -30,7 +30,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     EXPECT_EQ(gateway.faults.exceptions,
               (std::vector<SimForcedException>{{300, 309, 4}, {2017, 2017, 11}}));
     EXPECT_EQ(gateway.matrixVersion, 300) << "defaults apply to every later device";
-    const SimDeviceSpec& rtu = options.devices[2];
+    const SimDeviceSetup& rtu = options.devices[2];
     EXPECT_EQ(rtu.kind, SimEndpoint::Kind::Rtu);
     EXPECT_EQ(rtu.serial.path, "pty");
     EXPECT_EQ(rtu.serial.link, "/tmp/x");
