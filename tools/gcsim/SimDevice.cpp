@@ -171,6 +171,18 @@ bool SimDevice::setValue(std::string_view macro, const SimValue& value)
     return true;
 }
 
+SimDeviceConfig SimDevice::config() const
+{
+    std::lock_guard lock(m_lock);
+    return m_config;
+}
+
+bool SimDevice::isGateway() const
+{
+    std::lock_guard lock(m_lock);
+    return m_config.variant == 1;
+}
+
 SimCoding SimDevice::coding() const
 {
     std::lock_guard lock(m_lock);

@@ -35,8 +35,12 @@ public:
 
     SimDevice(SimDeviceConfig config, std::vector<SimVariable> layout, int matrixVersion);
 
-    const SimDeviceConfig& config() const { return m_config; }
-    int unitId() const { return m_config.unitId; }
+    // A copy: a master's writes change the variant, the coding and the measuring unit number.
+    SimDeviceConfig config() const;
+    const std::string& name() const { return m_config.name; }        // never changes
+    int unitId() const { return m_config.unitId; }                   // never changes
+    const SimFaults& faults() const { return m_config.faults; }      // never changes
+    bool isGateway() const;
     int matrixVersion() const { return m_matrixVersion; }
 
     // Answers one request PDU (unit id, function code, data): function codes 0x03/0x43 read

@@ -169,6 +169,8 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
         std::string value;
         if (arg == "-h" || arg == "--help") {
             out.help = true;
+        } else if (arg == "--trace") {
+            out.trace = true;
         } else if (arg == "--list-versions") {
             out.listVersions = true;
         } else if (arg == "--matrix") {
@@ -244,6 +246,7 @@ Options:
   --list-versions     print the installed matrix versions and end
   --speed F           device time runs F times faster than the clock (default 1)
   --defaults SETTINGS settings for every device that follows
+  --trace             print every request and what the device did with it
   -h, --help          this text
 
 Device settings (comma-separated after the address):

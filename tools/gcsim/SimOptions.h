@@ -24,6 +24,7 @@ struct SimOptions {
     double speed = 1.0;
     bool help = false;
     bool listVersions = false;
+    bool trace = false;
     bool operator==(const SimOptions&) const = default;
 };
 

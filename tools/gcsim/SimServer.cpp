@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <netdb.h>
@@ -233,7 +234,7 @@ void SimServer::takeRtuFrames(Link& link, Clock::time_point now, bool lineQuiet)
         const SimTake take = takeRtuFrame(link.in, lineQuiet, frame);
         if (take != SimTake::Request)
             return;
-        if (m_devices[link.device]->config().faults.echo)
+        if (m_devices[link.device]->faults().echo)
             link.out.insert(link.out.end(), frame.begin(), frame.end());
         dispatch(link, frame.data(), frame.size() - modbus::kCrcSize, now, 0);
     }
@@ -251,16 +252,20 @@ void SimServer::dispatch(Link& link, const std::uint8_t* pdu, std::size_t size, 
     SimReply reply;
     if (addressed) {
         reply = device.handleRequest(pdu, size);
-    } else if (tcp && device.config().variant == 1) {
+    } else if (tcp && device.isGateway()) {
         // A gateway answers for the units behind it: none has this address.
         reply.pdu = {unit, static_cast<std::uint8_t>(pdu[1] | 0x80),
                      static_cast<std::uint8_t>(modbus::ExceptionCode::GatewayTargetNoResponse)};
     } else if (!tcp && unit == 0) {
         device.handleRequest(pdu, size); // RTU broadcast: carried out, never answered
+        trace(device, pdu, size, "broadcast, not answered");
         return;
     } else {
-        return; // another unit's request
+        trace(device, pdu, size, "another unit's request, ignored");
+        return;
     }
+    if (m_trace)
+        trace(device, pdu, size, outcomeText(reply));
 
     const auto due = now + std::chrono::milliseconds(reply.delayMs);
     if (reply.kind == SimReply::Kind::Silent)
@@ -278,6 +283,48 @@ void SimServer::dispatch(Link& link, const std::uint8_t* pdu, std::size_t size, 
             bytes.back() ^= 0x5A;
     }
     link.pending.push_back({due, std::move(bytes), false});
+}
+
+void SimServer::setTrace(std::function<void(const std::string&)> trace)
+{
+    m_trace = std::move(trace);
+}
+
+void SimServer::trace(const SimDevice& device, const std::uint8_t* pdu, std::size_t size, const std::string& outcome)
+{
+    if (!m_trace)
+        return;
+    char text[160];
+    if (size >= 6)
+        std::snprintf(text, sizeof text, "%s: unit %u, function %02Xh, registers %u..%u: %s", device.name().c_str(),
+                      pdu[0], pdu[1], (pdu[2] << 8) | pdu[3], ((pdu[2] << 8) | pdu[3]) + ((pdu[4] << 8) | pdu[5]) - 1,
+                      outcome.c_str());
+    else
+        std::snprintf(text, sizeof text, "%s: unit %u, function %02Xh, %zu bytes: %s", device.name().c_str(), pdu[0],
+                      pdu[1], size, outcome.c_str());
+    m_trace(text);
+}
+
+std::string SimServer::outcomeText(const SimReply& reply)
+{
+    std::string text;
+    switch (reply.kind) {
+    case SimReply::Kind::Silent: return "left unanswered";
+    case SimReply::Kind::Drop: return "connection dropped";
+    case SimReply::Kind::Answer: break;
+    }
+    if (reply.pdu.size() == 3 && (reply.pdu[1] & modbus::kExceptionBit)) {
+        char code[32];
+        std::snprintf(code, sizeof code, "exception %02Xh", reply.pdu[2]);
+        text = code;
+    } else {
+        text = "ok";
+    }
+    if (reply.delayMs > 0)
+        text += ", " + std::to_string(reply.delayMs) + " ms late";
+    if (reply.corruptCrc)
+        text += ", wrong CRC";
+    return text;
 }
 
 void SimServer::flush(Link& link, Clock::time_point now)

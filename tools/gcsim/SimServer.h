@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +41,10 @@ public:
     std::string addTcpDevice(std::shared_ptr<SimDevice> device, const std::string& host, int port);
     // Before start: adds a device on a serial line or a new pseudo-terminal.
     std::string addRtuDevice(std::shared_ptr<SimDevice> device, const SimSerialConfig& line);
+
+    // Before start: receives one line per request and what the device did with it (on the
+    // server's thread).
+    void setTrace(std::function<void(const std::string&)> trace);
 
     const std::vector<SimEndpoint>& endpoints() const { return m_endpoints; }
     SimDevice& device(std::size_t i) { return *m_devices.at(i); }
@@ -78,6 +83,8 @@ private:
     void dispatch(Link& link, const std::uint8_t* pdu, std::size_t size, Clock::time_point now,
                   std::uint16_t transactionId);
     void flush(Link& link, Clock::time_point now);
+    void trace(const SimDevice& device, const std::uint8_t* pdu, std::size_t size, const std::string& outcome);
+    static std::string outcomeText(const SimReply& reply);
     void advanceDevices(Clock::time_point now);
     Clock::time_point nextDeadline(Clock::time_point now) const;
 
@@ -88,6 +95,7 @@ private:
     UniqueFd m_wake;
     Clock::time_point m_processClock{};
     double m_processCarry = 0.0;
+    std::function<void(const std::string&)> m_trace;
     std::jthread m_worker;
 };
 

@@ -95,6 +95,12 @@ int main(int argc, char** argv)
         }
         versions.push_back(version);
     }
+    if (options.trace) {
+        server.setTrace([](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+    }
     server.start();
     for (std::size_t i = 0; i < options.devices.size(); ++i)
         std::printf("%s\n", describe(options.devices[i], server.endpoints()[i], versions[i]).c_str());

@@ -11,7 +11,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     ASSERT_EQ(parseSimOptions({"--defaults", "version=300,cycle=60", "--listen", "127.0.0.1:15020",
                                "--listen", "127.0.0.1:15021,variant=gateway,byteorder=low,textmode=utf16,unit=7,"
                                            "mwnr=99,latency=150,exception=300-309:4,exception=2017:11",
-                               "--rtu", "pty,link=/tmp/x,echo,badcrc=3,typecode=1003", "--speed", "10"},
+                               "--rtu", "pty,link=/tmp/x,echo,badcrc=3,typecode=1003", "--speed", "10", "--trace"},
                               options),
               "");
     ASSERT_EQ(options.devices.size(), 3u);
@@ -38,6 +38,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     EXPECT_EQ(rtu.device.faults.badCrcEvery, 3);
     EXPECT_EQ(rtu.device.typeCode, 1003);
     EXPECT_DOUBLE_EQ(options.speed, 10.0);
+    EXPECT_TRUE(options.trace);
     EXPECT_NE(options.devices[0].device.process.noiseStart, options.devices[1].device.process.noiseStart)
         << "devices of one site do not move in lockstep";
 }

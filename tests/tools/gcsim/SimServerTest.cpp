@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -218,6 +219,29 @@ TEST(SimServerTcp, SeveralDevicesOnePerPort)
         auto client = connectTcp(server.endpoints()[i].port);
         EXPECT_EQ(readRegisters(client.get(), 202, 2), (std::vector<std::uint16_t>{0, static_cast<std::uint16_t>(1001 + i)}));
     }
+}
+
+TEST(SimServerTcp, TraceTellsWhatTheDeviceDidWithEachRequest)
+{
+    SimDeviceConfig config;
+    config.name = "Nord";
+    config.faults.latencyMs = 5;
+    SimServer server;
+    std::mutex lock;
+    std::vector<std::string> lines;
+    server.setTrace([&](const std::string& line) {
+        std::lock_guard guard(lock);
+        lines.push_back(line);
+    });
+    ASSERT_EQ(server.addTcpDevice(makeTestDevice(config), "127.0.0.1", 0), "");
+    server.start();
+    const int port = server.endpoints()[0].port;
+    tcpExchange(port, modbus::EncodeTcpFrame(modbus::BuildReadRequest(1, 200, 1)));
+    tcpExchange(port, modbus::EncodeTcpFrame(modbus::BuildReadRequest(1, 5000, 2)));
+    server.stop();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Nord: unit 1, function 43h, registers 200..200: ok, 5 ms late",
+                         "Nord: unit 1, function 43h, registers 5000..5001: exception 02h, 5 ms late"}));
 }
 
 TEST(SimServerTcp, APortInUseIsReportedWithItsReason)
