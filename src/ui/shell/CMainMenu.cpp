@@ -83,6 +83,7 @@ void CMainMenu::rebuild()
                    {cmd::kDeviceSettings, 796},
                    {cmd::kUserSettings, 803},
                    {},
+                   {cmd::kLogin, 2900},
                    {cmd::kManagePasswords, 838}});
     addPopup(177, {{cmd::kDeviceErrorLog, 1717},
                    {cmd::kParameterWriter, 834},

@@ -43,12 +43,12 @@ CDlgDeviceSettingsModbus::CDlgDeviceSettingsModbus(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow(word(words::kModbusAddress), m_mbadr);
+    form->addRow(text(2304), m_mbadr);
     form->addRow(word(words::kIpAddress), m_ip);
     form->addRow(word(words::kIpPort), m_port);
-    form->addRow(word(words::kVncPassword), m_vncPassword);
+    form->addRow(text(1719), m_vncPassword);
     form->addRow(word(words::kVncPort), m_vncPort);
-    form->addRow(word(words::kHttpPassword), m_httpPassword);
+    form->addRow(text(1671), m_httpPassword);
     layout->addLayout(form);
     layout->addWidget(m_hint);
     layout->addStretch(1);

@@ -15,12 +15,9 @@ QString withDeviceWords(QString text);
 
 // Texts of the device settings and access dialogs that have no number in the string table.
 namespace words {
-inline constexpr const char* kModbusAddress = "Modbusadresse";
 inline constexpr const char* kIpAddress = "IP-Adresse";
 inline constexpr const char* kIpPort = "IP-Port (meist 502)";
-inline constexpr const char* kVncPassword = "Password für Fernbedienung";
 inline constexpr const char* kVncPort = "IP-Port Fernbedienung";
-inline constexpr const char* kHttpPassword = "Passwort für Archive";
 inline constexpr const char* kChooseIp = "bitte wählen Sie eine IP-Adresse";
 inline constexpr const char* kBadModbusAddress = "Modbusadresse unzulässig";
 inline constexpr const char* kDuplicateIp = "IP-Adresse doppelt belegt";
@@ -28,10 +25,6 @@ inline constexpr const char* kBadIp = "ungültige IP-Adresse";
 inline constexpr const char* kBadPort = "IP-Port ungültig";
 inline constexpr const char* kDiscardChanges = "Änderungen verwerfen";
 inline constexpr const char* kSaveChanges = "Änderungen speichern";
-inline constexpr const char* kMoveUp = "Aufwärts bewegen";
-inline constexpr const char* kMoveDown = "Abwärts bewegen";
-inline constexpr const char* kMoveTop = "An den Anfang der Liste bewegen";
-inline constexpr const char* kMoveEnd = "Ans Ende der Liste bewegen";
 inline constexpr const char* kAddDevice = "neuen <DEVICE_NAME> hinzufügen";
 inline constexpr const char* kDeleteDevice = "ausgewählten <DEVICE_NAME> löschen";
 inline constexpr const char* kExport = "Exportieren";
@@ -46,18 +39,9 @@ inline constexpr const char* kAskDeleteDevice = "Soll der <DEVICE_NAME> %s wirkl
 inline constexpr const char* kFiles = "Files";
 inline constexpr const char* kNoExportTo = "Export kann nicht nach %s erfolgen";
 inline constexpr const char* kAreYouSure = "Sind Sie sicher?";
-inline constexpr const char* kDeviceSettings = "<DEVICE_NAME> Einstellungen";
 inline constexpr const char* kModbusTab = "Modbus";
 inline constexpr const char* kModbusStateOk = "OK";
 inline constexpr const char* kModbusStateError = "Fehler";
-inline constexpr const char* kLoginTitle = "Passworteingabe";
-inline constexpr const char* kPassword = "Passwort";
-inline constexpr const char* kWrongPassword = "Falsches Passwort";
-inline constexpr const char* kManagePasswords = "Passworte verwalten";
-inline constexpr const char* kName = "Name";
-inline constexpr const char* kLevel = "Level";
-inline constexpr const char* kDuplicatePassword = "Passwort doppelt %s";
-inline constexpr const char* kLogin = "Anmelden";
 } // namespace words
 
 // An unnumbered text with the device words and its "%s" filled in order.
