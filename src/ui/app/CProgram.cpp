@@ -100,7 +100,7 @@ void CProgram::bindSteps()
         std::vector<qrn::sDeviceUnitInfo> units;
         if (m_site)
             for (const auto& d : m_site->Devices())
-                units.push_back({d->Name(), d->messwerknr});
+                units.push_back({d->Identity().matrixVersionNumber, d->messwerknr});
         return units;
     };
     s.deviceHousekeeping = [this] { deviceHousekeeping(); };
