@@ -187,6 +187,7 @@ void SimServer::readFrom(Link& link, Clock::time_point now)
 {
     std::uint8_t buffer[4096];
     bool got = false;
+    bool ended = false;
     while (true) {
         const ssize_t n = ::read(link.fdNumber(), buffer, sizeof buffer);
         if (n > 0) {
@@ -194,21 +195,24 @@ void SimServer::readFrom(Link& link, Clock::time_point now)
             got = true;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            break;
         // End of a TCP connection, or a serial port that went away (unplugged): a line that
         // keeps failing would wake the loop for ever, so it is no longer served. A
         // pseudo-terminal never gets here, since its terminal end is kept open.
-        link.closed = true;
+        ended = !(n < 0 && (errno == EAGAIN || errno == EINTR));
         break;
     }
-    if (!got)
-        return;
-    link.lastInput = now;
-    if (link.kind == Link::Kind::Tcp)
-        takeTcpFrames(link, now);
-    else
-        takeRtuFrames(link, now, false);
+    if (got) {
+        // Requests that came before the end are still answered, as far as they are due now.
+        link.lastInput = now;
+        if (link.kind == Link::Kind::Tcp)
+            takeTcpFrames(link, now);
+        else
+            takeRtuFrames(link, now, false);
+    }
+    if (ended) {
+        flush(link, now);
+        link.closed = true;
+    }
 }
 
 void SimServer::takeTcpFrames(Link& link, Clock::time_point now)
