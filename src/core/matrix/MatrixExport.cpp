@@ -65,7 +65,9 @@ std::string exportTranslationFile(const CVariableMatrix& matrix, const std::stri
         text += "\r\n";
     }
 
-    auto converted = utf8ToCodePage(text, "CP1251");
+    // Characters the code page lacks (German umlauts, superscripts) take their closest form, as a
+    // best-fit conversion does; only text that cannot be converted at all is refused.
+    auto converted = utf8ToCodePage(text, "CP1251//TRANSLIT");
     if (!converted)
         return formatPrintf("error converting to code page %d", kCodePage);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ExportErrors,
                                            ExportErrorCase{300, "fr", "de", "--wlang fr unknown"},
                                            ExportErrorCase{300, "ru", "ru", "--deflang ru unknown"}));
 
-TEST_F(ExportFixture, UnconvertibleTextAndUnwritablePathAreReported)
+TEST_F(ExportFixture, UnwritablePathIsReportedAndForeignScriptsBecomeQuestionMarks)
 {
     EXPECT_EQ(exportTranslationFile(m_matrix, m_out / "no/such/dir.txt", 300, "ru", "de"),
               "can't open " + (m_out / "no/such/dir.txt"));
@@ -94,7 +94,12 @@ TEST_F(ExportFixture, UnconvertibleTextAndUnwritablePathAreReported)
     installMatrix(program.path(), 300, source22({Row{.de = "日本"}}));
     CVariableMatrix matrix;
     matrix.load({program.path(), data.path()});
-    EXPECT_EQ(exportTranslationFile(matrix, m_out / "cjk.txt", 300, "ru", "de"), "error converting to code page 1251");
+    // Like a best-fit conversion: what the code page cannot hold becomes "?", the export goes on.
+    EXPECT_EQ(exportTranslationFile(matrix, m_out / "cjk.txt", 300, "ru", "de"),
+              m_out / "cjk.txt" + "\nwritten.\nlang=ru\ncode page=1251");
+    std::string raw;
+    ASSERT_TRUE(readWholeFile(m_out / "cjk.txt", raw));
+    EXPECT_NE(raw.find(";??;"), std::string::npos) << raw;
 }
 
 TEST(MatrixExportFull, ErrorWritingIsReportedWithTheSystemText)

@@ -169,7 +169,8 @@ TEST_F(ShippedMatrix, EveryVersionExportsItsEnglishTextsInCodePage1251)
         for (const char* source : {"en", ""})
             EXPECT_EQ(exportTranslationFile(*s_matrix, path, number, "ru", source),
                       path + "\nwritten.\nlang=ru\ncode page=1251");
-        // Code page 1251 has no German umlauts.
-        EXPECT_EQ(exportTranslationFile(*s_matrix, path, number, "ru", "de"), "error converting to code page 1251");
+        // Code page 1251 has no German umlauts: they take their plain letters.
+        EXPECT_EQ(exportTranslationFile(*s_matrix, path, number, "ru", "de"),
+                  path + "\nwritten.\nlang=ru\ncode page=1251");
     }
 }
