@@ -1,5 +1,6 @@
 #include "QtStartupUi.h"
 #include "ui/app/CProgram.h"
+#include "ui/controls/Theme.h"
 
 #include "core/app/CQRNViewGCApp.h"
 #include "core/app/CommandLine.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     // Qt takes the user's locale for every category; numbers written to files keep ".".
     std::setlocale(LC_NUMERIC, "C");
     qrn::ui::QuitOnTerminationSignals();
+    qrn::ui::theme::applyProgramStyle(application);
 
     qrn::CQRNViewGCApp app(qrn::SystemEnvironment(), qrn::CurrentExecutablePath());
     app.ui = qrn::ui::MakeQtStartupUi();
