@@ -129,6 +129,10 @@ SimReply SimDevice::handleRequest(const std::uint8_t* pdu, std::size_t size)
     }
     ++m_requests;
     const SimFaults& faults = m_config.faults;
+    if (faults.outageEvery > 0 && m_process.elapsedSeconds() % faults.outageEvery < faults.outageFor) {
+        reply.kind = SimReply::Kind::Silent;
+        return reply;
+    }
     if (faults.silenceEvery > 0 && m_requests % static_cast<std::uint64_t>(faults.silenceEvery) == 0) {
         reply.kind = SimReply::Kind::Silent;
         return reply;
@@ -149,6 +153,12 @@ void SimDevice::advance(int seconds)
 {
     std::lock_guard lock(m_lock);
     m_process.advance(seconds);
+    if (m_config.exchangeAfter > 0 && m_process.elapsedSeconds() >= m_config.exchangeAfter &&
+        m_config.measuringUnitNo != m_config.exchangedUnitNo) {
+        m_config.measuringUnitNo = m_config.exchangedUnitNo;
+        m_config.exchangeAfter = 0;
+        setNumber(m_bank.indexOf("GasAnalyzerNo"), static_cast<double>(m_config.measuringUnitNo));
+    }
 }
 
 std::optional<SimValue> SimDevice::value(std::string_view macro) const

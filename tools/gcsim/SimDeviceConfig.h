@@ -24,6 +24,8 @@ struct SimFaults {
     int silenceEvery = 0;   // every n-th request stays unanswered (1: the device is mute)
     int badCrcEvery = 0;    // RTU: every n-th answer carries a wrong CRC
     bool echo = false;      // RTU: the line echoes each request first (RS-485 converter)
+    int outageEvery = 0;    // every this many seconds of device time the device falls silent...
+    int outageFor = 0;      // ...for this many seconds (a pulled cable, a rebooting device)
     std::vector<SimForcedException> exceptions;
     bool operator==(const SimFaults&) const = default;
 };
@@ -44,6 +46,8 @@ struct SimDeviceConfig {
     SimCoding coding;
     int unitId = 1;
     long measuringUnitNo = 4711;   // "GasAnalyzerNo"
+    int exchangeAfter = 0;         // after this many seconds of device time (0: never)...
+    long exchangedUnitNo = 0;      // ...the device reports this number, as if it had been exchanged
     int typeCode = 1002;           // register 16; 1001/1003 or others make a foreign device
     SimProcessConfig process;
     SimFaults faults;

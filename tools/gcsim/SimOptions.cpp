@@ -1,5 +1,6 @@
 #include "tools/gcsim/SimOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -110,6 +111,28 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
     } else if (key == "silence") {
         if (number(0, 1000000))
             f.silenceEvery = static_cast<int>(n);
+    } else if (key == "outage") {
+        // EVERY:FOR seconds
+        const std::size_t colon = value.find(':');
+        long every = 0, duration = 0;
+        if (colon != std::string::npos && toInt(value.substr(0, colon), every) &&
+            toInt(value.substr(colon + 1), duration) && every > 0 && duration > 0 && duration < every) {
+            f.outageEvery = static_cast<int>(every);
+            f.outageFor = static_cast<int>(duration);
+        } else {
+            error = "outage=" + value + ": expected EVERY:FOR seconds with FOR below EVERY, e.g. outage=120:20";
+        }
+    } else if (key == "exchange") {
+        // SECONDS:NUMBER
+        const std::size_t colon = value.find(':');
+        long after = 0, number = 0;
+        if (colon != std::string::npos && toInt(value.substr(0, colon), after) &&
+            toInt(value.substr(colon + 1), number) && after > 0 && number >= 0) {
+            d.exchangeAfter = static_cast<int>(std::min(after, 86400L * 365));
+            d.exchangedUnitNo = number;
+        } else {
+            error = "exchange=" + value + ": expected SECONDS:NUMBER, e.g. exchange=300:4799";
+        }
     } else if (key == "badcrc") {
         if (number(0, 1000000))
             f.badCrcEvery = static_cast<int>(n);
@@ -261,12 +284,14 @@ Device settings (comma-separated after the address):
   cycle=S             seconds of one analysis (default 180); streams=N streams analysed (default 6)
   events=S|off        warnings and errors come and go on this time scale (default 300 s)
   noise=N             start value of the noise generator (same value, same run)
+  exchange=S:N        after S seconds report measuring unit number N (an exchanged device)
 Faults:
   latency=MS          answer every request MS milliseconds late
   drop=N              close the connection instead of answering every N-th request
   silence=N           leave every N-th request unanswered (silence=1: the device is mute)
   exception=R[-R]:C   answer exception code C to any request touching registers R..R
                       (repeatable, e.g. exception=300-309:4,exception=2017:11)
+  outage=E:F          every E seconds fall silent for F seconds (a pulled cable)
   badcrc=N            RTU: every N-th answer carries a wrong CRC
   echo                RTU: echo every request before the answer, like an RS-485 converter
 Serial line (--rtu):

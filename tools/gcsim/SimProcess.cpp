@@ -246,11 +246,14 @@ void SimProcess::finishAnalysis()
         molarMass += x[c] / 100.0 * kMolarMass[c];
         set(indexed((std::string("Conc_") + componentNames()[c] + "_%d").c_str(), m_stream), x[c]);
     }
-    const double hoKWh = heating / 3.6;
+    // Heating values in the unit chosen in "UnitHs": kWh/m3, MJ/m3 or BTU/ft3.
+    constexpr double kUnitFactor[] = {1.0 / 3.6, 1.0, 26.839};
+    const int unit = std::clamp(static_cast<int>(number("UnitHs", 0)), 0, 2);
+    const double ho = heating * kUnitFactor[unit];
     const double relativeDensity = molarMass / 28.96;
-    set("Ho" + suffix, hoKWh);
+    set("Ho" + suffix, ho);
     set("Density" + suffix, molarMass / 22.414); // kg/m3 at normal conditions, ideal gas
-    set("Wobbe" + suffix, hoKWh / std::sqrt(relativeDensity));
+    set("Wobbe" + suffix, ho / std::sqrt(relativeDensity));
     set("NormSum" + suffix, rawSum);
     set("H2S" + suffix, std::max(0.0, 2.0 + 0.3 * static_cast<double>(s) + noise(0.05)));
     set("LastAnalysis" + suffix, static_cast<double>(m_startTime + m_elapsed));

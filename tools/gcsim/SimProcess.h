@@ -49,7 +49,7 @@ public:
     // Advances the process by whole seconds of device time; at most one hour is caught up.
     void advance(int seconds);
 
-    double elapsedSeconds() const { return m_elapsed; }
+    long elapsedSeconds() const { return m_elapsed; }
     int currentStream() const { return m_stream; }
     // Events active at the current time.
     std::vector<const SimEvent*> activeEvents() const;

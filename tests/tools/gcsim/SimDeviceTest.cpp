@@ -144,6 +144,37 @@ TEST(SimDevice, FaultsFollowTheirCounts)
     EXPECT_EQ(reply.delayMs, 250);
 }
 
+TEST(SimDevice, OutageSilencesTheDeviceForAWhile)
+{
+    SimDeviceConfig config;
+    config.faults.outageEvery = 100;
+    config.faults.outageFor = 20;
+    auto device = makeTestDevice(config);
+    const Bytes read{1, 0x43, 0x01, 0xF4, 0x00, 0x01};
+    std::vector<SimReply::Kind> kinds;
+    int now = 0;
+    for (int second : {0, 19, 20, 99, 100, 125}) {
+        device->advance(second - now);
+        now = second;
+        kinds.push_back(device->handleRequest(read.data(), read.size()).kind);
+    }
+    using K = SimReply::Kind;
+    EXPECT_EQ(kinds, (std::vector<K>{K::Silent, K::Silent, K::Answer, K::Answer, K::Silent, K::Answer}));
+}
+
+TEST(SimDevice, ExchangedDeviceReportsItsNewMeasuringUnitNumber)
+{
+    SimDeviceConfig config;
+    config.measuringUnitNo = 4711;
+    config.exchangeAfter = 60;
+    config.exchangedUnitNo = 4799;
+    auto device = makeTestDevice(config);
+    device->advance(59);
+    EXPECT_EQ(device->value("GasAnalyzerNo")->number, 4711);
+    device->advance(1);
+    EXPECT_EQ(device->value("GasAnalyzerNo")->number, 4799);
+}
+
 TEST(SimDevice, ForeignTypeCodeShowsInRegister16)
 {
     SimDeviceConfig config;

@@ -10,7 +10,8 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     SimOptions options;
     ASSERT_EQ(parseSimOptions({"--defaults", "version=300,cycle=60", "--listen", "127.0.0.1:15020",
                                "--listen", "127.0.0.1:15021,variant=gateway,byteorder=low,textmode=utf16,unit=7,"
-                                           "mwnr=99,latency=150,exception=300-309:4,exception=2017:11",
+                                           "mwnr=99,latency=150,exception=300-309:4,exception=2017:11,"
+                                           "outage=120:20,exchange=300:4799",
                                "--rtu", "pty,link=/tmp/x,echo,badcrc=3,typecode=1003", "--speed", "10", "--trace"},
                               options),
               "");
@@ -30,6 +31,10 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     EXPECT_EQ(gateway.faults.exceptions,
               (std::vector<SimForcedException>{{300, 309, 4}, {2017, 2017, 11}}));
     EXPECT_EQ(gateway.matrixVersion, 300) << "defaults apply to every later device";
+    EXPECT_EQ(gateway.faults.outageEvery, 120);
+    EXPECT_EQ(gateway.faults.outageFor, 20);
+    EXPECT_EQ(gateway.exchangeAfter, 300);
+    EXPECT_EQ(gateway.exchangedUnitNo, 4799);
     const SimDeviceSetup& rtu = options.devices[2];
     EXPECT_EQ(rtu.kind, SimEndpoint::Kind::Rtu);
     EXPECT_EQ(rtu.serial.path, "pty");
@@ -58,6 +63,8 @@ const BadLine kBadLines[] = {
     {{"--listen", "127.0.0.1:1,exception=5:x"}, "--listen 127.0.0.1:1: exception=5:x"},
     {{"--listen", "127.0.0.1:1,colour=red"}, "--listen 127.0.0.1:1: unknown device setting \"colour\""},
     {{"--listen", "h:1", "--listen", "h:1"}, "two devices on h:1"},
+    {{"--listen", "h:1,outage=20:20"}, "--listen h:1: outage=20:20: expected EVERY:FOR"},
+    {{"--listen", "h:1,exchange=60"}, "--listen h:1: exchange=60: expected SECONDS:NUMBER"},
     {{"--speed", "0", "--listen", "h:1"}, "--speed needs"},
     {{"--frobnicate"}, "unknown option \"--frobnicate\""},
 };

@@ -66,6 +66,15 @@ TEST(SimProcess, HeatingValuesDifferPerStreamAndStayPlausible)
     EXPECT_NEAR(number(*device, "Ho_S1"), before, 0.1);
 }
 
+TEST(SimProcess, HeatingValueFollowsTheChosenUnit)
+{
+    auto device = makeTestDevice(config(60, 0));
+    const double kWh = number(*device, "Ho_S2");
+    ASSERT_TRUE(device->setValue("UnitHs", {1, ""})); // MJ/m3
+    device->advance(120);                             // streams 1 and 2 analysed again
+    EXPECT_NEAR(number(*device, "Ho_S2"), kWh * 3.6, 0.1);
+}
+
 TEST(SimProcess, ColumnTemperatureFollowsAWrittenSetPoint)
 {
     auto device = makeTestDevice(config(180, 0));
