@@ -159,9 +159,10 @@ void SimProcess::initialise()
         set(indexed("MSList_%d", i), i < m_config.streamCount ? i + 1 : 0);
     set("InstrumentState", 2); // analysis
     set("ColumnMode", 1);
-    set("RefMaxCount", 3);
-    set("CalMaxCount", 3);
-    set("CalAverageCount", 3);
+    setIfUnset("RefMaxCount", 3);
+    setIfUnset("CalStartCount", 2);
+    setIfUnset("CalMaxCount", 10);
+    setIfUnset("CalAverageCount", 3);
     set("CabinetTemp", 40.0);
     setText("Messort", "Simulator");
     // The first results exist before the first analysis ends, as on a device that has run.
