@@ -44,7 +44,7 @@ CDlgManagePasswords::CDlgManagePasswords(std::vector<qrn::sJbPw> entries, Save s
 {
     setObjectName(QStringLiteral("CDlgManagePasswords"));
     setWindowTitle(QString::fromUtf8(kTitle));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Passwort"), QString()});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Passwort"), QStringLiteral("Level")});
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(kPasswordColumn, QHeaderView::Stretch);
     m_grid->setColumnWidth(kNameColumn, 200);

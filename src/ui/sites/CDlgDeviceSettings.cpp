@@ -30,6 +30,8 @@ QPushButton* iconButton(QWidget* parent, const QString& glyph, const QString& ti
 {
     auto* b = new QPushButton(glyph, parent);
     b->setToolTip(tip);
+    // Small square icon buttons beside the list, not the program's wide text buttons.
+    b->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding: 4px 0px; }"));
     b->setFixedWidth(34);
     return b;
 }
@@ -98,8 +100,8 @@ CDlgDeviceSettings::CDlgDeviceSettings(sDeviceSettingsServices services, qrn::CD
     for (QPushButton* b : {m_rename, m_export, m_import})
         fileButtons->addWidget(b);
     left->addLayout(fileButtons);
-    body->addLayout(left, 2);
-    body->addWidget(m_tabs, 3);
+    body->addLayout(left, 0);
+    body->addWidget(m_tabs, 1);
     layout->addLayout(body, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -107,8 +109,8 @@ CDlgDeviceSettings::CDlgDeviceSettings(sDeviceSettingsServices services, qrn::CD
         bottom->addWidget(b);
     layout->addLayout(bottom);
     m_ok->setDefault(true);
-    m_list->setMinimumWidth(180);
-    resize(640, 400);
+    m_list->setMinimumWidth(330);
+    resize(760, 420);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &CDlgDeviceSettings::onRowChanged);
     connect(m_up, &QPushButton::clicked, this, [this] { moveEntry(-1); });

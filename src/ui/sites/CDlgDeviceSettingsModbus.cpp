@@ -39,10 +39,13 @@ CDlgDeviceSettingsModbus::CDlgDeviceSettingsModbus(QWidget* parent)
     m_httpPassword->setEchoMode(QLineEdit::Password);
     m_hint->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme::cssColor(theme::stateFault())));
     m_state->setMinimumHeight(24);
+    for (QLineEdit* e : {m_mbadr, m_ip, m_port, m_vncPassword, m_vncPort, m_httpPassword})
+        e->setMinimumWidth(170);
     m_state->setAlignment(Qt::AlignCenter);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->addRow(text(2304), m_mbadr);
     form->addRow(word(words::kIpAddress), m_ip);
     form->addRow(word(words::kIpPort), m_port);

@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,7 +40,21 @@ CDlgMesswerkNrUnexpected::CDlgMesswerkNrUnexpected(const qrn::CDevice& device, s
     auto* title = new QLabel(text(1191), this);
     title->setFont(theme::titleFont());
     layout->addWidget(title);
-    layout->addWidget(new QLabel(bodyText(device, expected, reported), this));
+    // The body's tab-separated number lines are shown as a small table: a label does not align
+    // tabs.
+    const QStringList lines = bodyText(device, expected, reported).split(QLatin1Char('\n'));
+    auto* intro = new QLabel(lines.value(0), this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* numbers = new QGridLayout;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        numbers->addWidget(new QLabel(cells.value(0), this), i - 1, 0);
+        numbers->addWidget(new QLabel(cells.value(1).trimmed(), this), i - 1, 1, Qt::AlignRight);
+    }
+    numbers->setColumnStretch(2, 1);
+    numbers->setHorizontalSpacing(24);
+    layout->addLayout(numbers);
     auto* group = new QButtonGroup(this);
     group->addButton(m_exchanged);
     group->addButton(m_cannotBe);

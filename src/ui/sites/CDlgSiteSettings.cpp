@@ -74,7 +74,7 @@ CDlgSiteSettings::CDlgSiteSettings(sSiteSettingsServices services, QWidget* pare
     m_country->setInsertPolicy(QComboBox::NoInsert);
     m_country->addItems(CountryNames());
     m_country->lineEdit()->setPlaceholderText(QStringLiteral("-- %1 --").arg(text(931)));
-    m_browse->setFixedWidth(32);
+    m_browse->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding: 4px 8px; }"));
 
     if (const qrn::CSiteStore* site = m_services.site) {
         m_name->setText(QString::fromStdString(site->siteName));
