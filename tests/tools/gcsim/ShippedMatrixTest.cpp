@@ -1,5 +1,7 @@
 #include "SimTestSupport.h"
 
+#include "tools/gcsim/SimLoopback.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +89,21 @@ TEST_F(ShippedMatrix, AccessKindsDecideWhatAMasterMayWrite)
     gateway.variant = 1;
     EXPECT_EQ(device(310, gateway)->handleRequest(write.data(), write.size()).pdu,
               (std::vector<std::uint8_t>{1, 0xD0, 3}));
+}
+
+TEST(SimLoopback, StartsAShippedDeviceForOtherTests)
+{
+    SimDeviceConfig config;
+    config.measuringUnitNo = 815;
+    auto gc = startLoopbackDevice(kStage, config, 300);
+    ASSERT_EQ(gc.error, "");
+    EXPECT_EQ(gc.matrixVersion, 300);
+    auto client = connectTcp(gc.port);
+    std::uint16_t registers[2] = {};
+    ASSERT_EQ(modbus_read_registers(client.get(), 359, 2, registers), 2); // "GasAnalyzerNo"
+    EXPECT_EQ(registers[1], 815);
+    EXPECT_EQ(gc.device().value("MatrixVersion")->number, 300);
+    EXPECT_NE(startLoopbackDevice(kStage, {}, 99).error.find("matrix version 99 is not installed"), std::string::npos);
 }
 
 } // namespace
