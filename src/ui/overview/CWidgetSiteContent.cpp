@@ -124,7 +124,7 @@ void CWidgetSiteContent::paintEvent(QPaintEvent*)
     for (int c = 0; c < kColumnCount; ++c) {
         const bool centred = c >= 4 && c <= 6;
         const QRect r = cell(c, 0).adjusted(5, 0, -5, 0);
-        p.drawText(r, Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft), headerText(c));
+        p.drawText(r, Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextDontClip, headerText(c));
     }
     p.setFont(font());
 
@@ -161,9 +161,15 @@ void CWidgetSiteContent::paintEvent(QPaintEvent*)
         m_tips[row * 1000 + kTipState] = {stateIcon, look.stateTip};
 
         p.setPen(textColor);
-        for (int i = 0; i < 4; ++i)
-            p.drawText(cell(3 + i, y).adjusted(5, 0, -5, 0), Qt::AlignCenter,
-                       look.heatingValues[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i) {
+            // The first heating value column is narrow (90 pixels); a longer text starts at its
+            // left edge and runs on into the wide, centred column after it rather than being cut.
+            const QString& value = look.heatingValues[static_cast<std::size_t>(i)];
+            const QRect r = cell(3 + i, y).adjusted(5, 0, -5, 0);
+            const bool fits = p.fontMetrics().horizontalAdvance(value) <= r.width();
+            p.drawText(fits ? r : r.adjusted(-3, 0, 0, 0),
+                       Qt::AlignVCenter | (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextDontClip, value);
+        }
 
         if (look.showSwitches) {
             const QRect switchIcon(left[7] + 5, y + (kRowHeight - kIconSize) / 2, kIconSize, kIconSize);

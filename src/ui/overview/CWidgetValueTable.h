@@ -15,6 +15,11 @@ public:
     static constexpr int kRowHeight = 24;
 
     struct sCell {
+        sCell() = default;
+        sCell(QString t, QColor c = QColor(0, 0, 0), QString i = {}, int s = 1)
+            : text(std::move(t)), color(std::move(c)), icon(std::move(i)), span(s)
+        {
+        }
         QString text;
         QColor color = QColor(0, 0, 0);
         QString icon;    // picture name instead of the text

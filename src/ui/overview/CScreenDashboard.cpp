@@ -1,0 +1,415 @@
+#include "ui/overview/CScreenDashboard.h"
+
+#include "core/app/Texts.h"
+#include "core/device/CDevice.h"
+#include "core/device/sDeviceReader.h"
+#include "core/errors/CFehReader.h"
+#include "ui/charts/CChart.h"
+#include "ui/controls/Theme.h"
+#include "ui/overview/CDashboardPicture.h"
+#include "ui/overview/CWidgetLamps.h"
+#include "ui/overview/CWidgetValueTable.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <cmath>
+
+namespace qrn::ui {
+
+namespace {
+
+const QColor kEnabledText(0, 0, 0);
+const QColor kDisabledText(180, 180, 180);
+constexpr int kTop = 70;
+constexpr int kMargin = 20;
+constexpr int kPictureWidth = 230;
+constexpr int kLampsWidth = 250;
+constexpr int kLampsXGateway = 40;
+
+struct sHistoryCurve {
+    int entry;
+    const char* name;
+    chart::Rgb color;
+};
+// Status table entries of the history charts.
+constexpr sHistoryCurve kTemperatureCurves[] = {
+    {148, "Säule 1", 0x0060B0}, {154, "Säule 2", 0xD04A02}, {160, "Säule 3", 0x2E9E44},
+    {150, "Injektor 1", 0x7FB2DA}, {156, "Injektor 2", 0xEFA27F}, {162, "Injektor 3", 0x94D0A0},
+};
+constexpr sHistoryCurve kPressureCurves[] = {
+    {152, "Säulendruck 1", 0x0060B0}, {158, "Säulendruck 2", 0xD04A02}, {164, "Säulendruck 3", 0x2E9E44},
+    {165, "Messgas", 0x8E44AD},       {170, "Trägergas 1", 0x00A0B0},  {175, "Trägergas 2", 0xB08800},
+};
+
+QString fromStd(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+CScreenDashboard::CScreenDashboard(const sOverviewServices& services, QWidget* parent)
+    : CScreen(false, parent)
+    , m_services(services)
+    , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+{
+    m_picture = new CDashboardPicture(this);
+    m_lampWidget = new CWidgetLamps(this);
+    m_temperatures = new CWidgetValueTable(5, 8, this);
+    m_temperatures->setHeaderRows(2);
+    m_temperatures->setHeaderColumns(2);
+    m_temperatures->setColumnWidths({150, 50, -1, -1, -1, -1, -1, -1});
+    m_streams = new CWidgetValueTable(2, 7, this);
+    m_streams->setHeaderRows(1);
+    m_gases = new CWidgetValueTable(3, 4, this);
+    m_gases->setHeaderColumns(2);
+    m_gases->setColumnWidths({150, 50, -1, 44});
+    m_location = new QLabel(this);
+    m_serial = new QLabel(this);
+    m_state = new QLabel(this);
+    for (QLabel* label : {m_location, m_serial, m_state})
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::cssColor(theme::titleText())));
+    QFont bold = m_state->font();
+    bold.setBold(true);
+    m_state->setFont(bold);
+
+    auto makeChart = [this](const char* title, const char* unit) {
+        auto* chart = new CChart(this);
+        chart->model().title = title;
+        chart->model().yLabel = unit;
+        chart->model().xIsTime = true;
+        chart->setNoValue(CDeviceStatusTable::kNoValue);
+        chart->rebuild();
+        return chart;
+    };
+    m_temperatureChart = makeChart("Temperaturen (4 h)", "\xC2\xB0" "C");
+    m_pressureChart = makeChart("Drücke (4 h)", "bar");
+    retranslate();
+    connect(&m_timer, &QTimer::timeout, this, &CScreenDashboard::tick);
+    showForm();
+}
+
+CScreenDashboard::~CScreenDashboard()
+{
+    m_subscriber.ReleaseAll();
+}
+
+QString CScreenDashboard::title() const
+{
+    const QString screen = fromStd(qrn::LoadText(846));
+    if (m_handle == kNoDevice || !m_services.devices)
+        return screen;
+    return QStringLiteral("%1 - %2").arg(m_services.devices->name(m_handle), screen);
+}
+
+void CScreenDashboard::retranslate()
+{
+    const QString column = QStringLiteral("Säule");
+    m_temperatures->setCell(0, 0, {QString()});
+    for (int i = 0; i < 3; ++i) {
+        m_temperatures->setCell(0, 2 + 2 * i, {QStringLiteral("%1 %2").arg(column).arg(i + 1), Qt::black, {}, 2});
+        m_temperatures->setCell(1, 2 + 2 * i, {QStringLiteral("Soll")});
+        m_temperatures->setCell(1, 3 + 2 * i, {QStringLiteral("Ist")});
+    }
+    const char* rowNames[3] = {"Säulentemperatur", "Injektortemperatur", "Säulendruck"};
+    const char* units[3] = {"\xC2\xB0" "C", "\xC2\xB0" "C", "bar"};
+    for (int r = 0; r < 3; ++r) {
+        m_temperatures->setCell(2 + r, 0, {QString::fromUtf8(rowNames[r])});
+        m_temperatures->setCell(2 + r, 1, {QString::fromUtf8(units[r])});
+    }
+    const char* gasNames[3] = {"Druck Messgas", "Druck Trägergas 1", "Druck Trägergas 2"};
+    for (int r = 0; r < 3; ++r) {
+        m_gases->setCell(r, 0, {QString::fromUtf8(gasNames[r])});
+        m_gases->setCell(r, 1, {QStringLiteral("bar")});
+    }
+    const char* streamHeads[7] = {"", "Pfad 1", "Pfad 2", "Pfad 3", "Pfad 4", "Ref", "Kal"};
+    for (int c = 0; c < 7; ++c)
+        m_streams->setCell(0, c, {QString::fromUtf8(streamHeads[c])});
+    update();
+}
+
+qrn::CDevice* CScreenDashboard::currentDevice() const
+{
+    if (m_handle == kNoDevice || !m_services.device)
+        return nullptr;
+    if (m_services.devices && !m_services.devices->contains(m_handle))
+        return nullptr;
+    return m_services.device(m_handle);
+}
+
+void CScreenDashboard::setDevice(DeviceHandle device)
+{
+    m_handle = device;
+    open();
+}
+
+void CScreenDashboard::deviceChosen(DeviceHandle device)
+{
+    if (device != kNoDevice && device != m_handle)
+        setDevice(device);
+}
+
+void CScreenDashboard::deviceListChanged()
+{
+    if (m_handle != kNoDevice && m_services.devices && !m_services.devices->contains(m_handle))
+        setDevice(m_services.devices->first());
+}
+
+void CScreenDashboard::open()
+{
+    m_timer.stop();
+    m_data.Detach();
+    m_subscriber.ReleaseAll();
+    m_lamps = {};
+    qrn::CDevice* device = currentDevice();
+    m_gateway = device && device->Identity().alternateAccess;
+    if (device) {
+        m_data.Attach(device, m_gateway, m_subscriber);
+        if (!m_feh)
+            m_feh = std::make_unique<qrn::CFehReader>(m_services.errorTablePath);
+        const std::vector<std::string> problems = m_feh->Attach(*device, m_subscriber);
+        if (m_services.warn)
+            for (const std::string& problem : problems)
+                m_services.warn(this, fromStd(problem));
+        const char* names[5] = {kErrSampleAtInj, kErrSampleAtStart, kErrCarrier1, kErrCarrier2, kErrGatewayTimeout};
+        for (int i = 0; i < 5; ++i)
+            m_knownErrors[static_cast<std::size_t>(i)] = m_feh->FindByName(names[i]);
+    }
+    showForm();
+    m_lampWidget->setLamps(m_lamps);
+    m_timer.start(1000);
+    update();
+}
+
+void CScreenDashboard::showForm()
+{
+    const bool analyser = !m_gateway;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_picture, m_temperatures, m_streams, m_gases, m_location,
+                                                      m_serial, m_state, m_temperatureChart, m_pressureChart})
+        w->setVisible(analyser);
+    m_lampWidget->setGatewayForm(m_gateway);
+    layoutChildren();
+}
+
+void CScreenDashboard::layoutChildren()
+{
+    if (!m_picture)
+        return;
+    const int bottom = height() - kMargin;
+    const int contentHeight = std::max(200, bottom - kTop);
+    if (m_gateway) {
+        m_lampWidget->setGeometry(kLampsXGateway, kTop + 10, kLampsWidth, m_lampWidget->sizeHint().height());
+        return;
+    }
+    // The picture keeps its proportions: as wide as its height allows, at most kPictureWidth.
+    const int pictureWidth = std::min(kPictureWidth, contentHeight * CDashboardPicture::kDesignWidth /
+                                                         CDashboardPicture::kDesignHeight);
+    m_picture->setGeometry(kMargin, kTop, pictureWidth, contentHeight);
+    const int lampsX = kMargin + pictureWidth + 16;
+    m_lampWidget->setGeometry(lampsX, kTop, kLampsWidth, m_lampWidget->sizeHint().height());
+    int y = kTop + m_lampWidget->sizeHint().height() + 8;
+    for (QLabel* label : {m_state, m_location, m_serial}) {
+        label->setGeometry(lampsX, y, kLampsWidth, 22);
+        y += 24;
+    }
+    const int tablesX = lampsX + kLampsWidth + 10;
+    const int tablesWidth = std::max(300, width() - kMargin - tablesX);
+    const int row = CWidgetValueTable::kRowHeight;
+    m_temperatures->setGeometry(tablesX, kTop, tablesWidth, 5 * row + 1);
+    m_streams->setGeometry(tablesX, kTop + 5 * row + 12, tablesWidth, 2 * row + 1);
+    m_gases->setGeometry(tablesX, kTop + 7 * row + 24, tablesWidth, 3 * row + 1);
+    const int chartsTop = std::max(kTop + 10 * row + 40, y + 10);
+    const int chartsLeft = lampsX;
+    const int chartsWidth = width() - kMargin - chartsLeft;
+    const int chartsHeight = std::max(120, bottom - chartsTop);
+    const int half = (chartsWidth - 10) / 2;
+    m_temperatureChart->setGeometry(chartsLeft, chartsTop, half, chartsHeight);
+    m_pressureChart->setGeometry(chartsLeft + half + 10, chartsTop, chartsWidth - half - 10, chartsHeight);
+}
+
+bool CScreenDashboard::errorActive(int number) const
+{
+    return m_feh && number >= 0 && m_feh->IsActive(number);
+}
+
+void CScreenDashboard::tick()
+{
+    qrn::CDevice* device = currentDevice();
+    if (!device)
+        return;
+    if (device->Identity().alternateAccess != m_gateway) {
+        // Identification found the other variant: the form follows it.
+        open();
+        return;
+    }
+    if (!m_gateway)
+        fillCharts();
+    sLampInputs in;
+    in.masterError = device->Master().ErrorState();
+    in.blinkOn = m_clock() % 2 != 0;
+    if (in.masterError) {
+        // Only the power lamp follows a broken connection; the others keep their last state.
+        m_lamps.power = powerLamp(in);
+        m_lampWidget->setLamps(m_lamps);
+        emit lampsChanged(m_lamps);
+        return;
+    }
+    if (!m_subscriber.AllValid())
+        return;
+    const bool pictureChanged = m_data.Refresh();
+    m_feh->Read();
+    in.connectStatus = m_data.Number("ConnectStatus");
+    in.warnStatus = m_data.Number("WarnStatus");
+    in.errorStatus = m_data.Number("ErrorStatus");
+    in.frontkeyStatus = m_data.Number("FrontkeyStatus");
+    in.codeWordStatus = m_data.Number("CodewortStatus");
+    in.gatewayTimeoutDefined = m_knownErrors[4] >= 0;
+    in.gatewayTimeoutActive = errorActive(m_knownErrors[4]);
+    m_lamps = lampsFor(in);
+    m_lampWidget->setLamps(m_lamps);
+    if (!m_gateway) {
+        fillTables();
+        if (pictureChanged)
+            fillPicture();
+    }
+    emit lampsChanged(m_lamps);
+}
+
+void CScreenDashboard::fillTables()
+{
+    auto valueCell = [this](const std::string& macro, bool enabled) {
+        CWidgetValueTable::sCell cell;
+        cell.text = m_data.Has(macro) ? fromStd(m_data.Text(macro)) : QString();
+        cell.color = enabled ? kEnabledText : kDisabledText;
+        return cell;
+    };
+    const char* stems[3][2] = {{"SetColumnTemp_", "ColumnTemp_"},
+                               {"SetInjectorTemp_", "InjectorTemp_"},
+                               {"SetColumnPressure_", "ColumnPressure_"}};
+    for (int column = 0; column < 3; ++column) {
+        const std::string enable = "ColumnEnable_" + std::to_string(column);
+        const bool enabled = !m_data.Valid(enable) || m_data.Number(enable) != 0;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 2; ++k)
+                m_temperatures->setCell(2 + r, 2 + 2 * column + k,
+                                        valueCell(stems[r][k] + std::to_string(column), enabled));
+    }
+    const struct {
+        const char* mode;
+        const char* value;
+        int errorA;
+        int errorB;
+    } gases[3] = {{"SampleGasMode", "SampleGas", m_knownErrors[0], m_knownErrors[1]},
+                  {"CarrierGasMode_0", "CarrierGas_0", m_knownErrors[2], -1},
+                  {"CarrierGasMode_1", "CarrierGas_1", m_knownErrors[3], -1}};
+    for (int r = 0; r < 3; ++r) {
+        const bool known = m_data.Valid(gases[r].mode);
+        const bool on = known && m_data.Number(gases[r].mode) != 0;
+        m_gases->setCell(r, 2, valueCell(gases[r].value, on || !known));
+        CWidgetValueTable::sCell icon;
+        if (known) {
+            if (!on)
+                icon.icon = QStringLiteral("gas-off");
+            else if (errorActive(gases[r].errorA) || errorActive(gases[r].errorB))
+                icon.icon = QStringLiteral("state-error");
+            else
+                icon.icon = QStringLiteral("state-ok");
+        }
+        m_gases->setCell(r, 3, icon);
+    }
+
+    // Streams: "Skip", the sequence text in the sampling channel's cell, the reference and
+    // calibration counters.
+    const int mode = static_cast<int>(m_data.Number("MSMode", -1));
+    m_streams->setCell(1, 0, {mode == 6 ? QStringLiteral("Skip") : QString()});
+    const int channel = static_cast<int>(m_data.Number("SamplingChannel"));
+    for (int s = 1; s <= 4; ++s)
+        m_streams->setCell(1, s, {s == channel ? fromStd(m_data.Text("MSInfo")) : QString()});
+    auto pair = [this](const char* count, const char* max) {
+        if (!m_data.Valid(count) || !m_data.Valid(max))
+            return QString();
+        return QStringLiteral("%1 / %2").arg(m_data.Number(count)).arg(m_data.Number(max));
+    };
+    m_streams->setCell(1, 5, {pair("RefCount", "RefMaxCount")});
+    m_streams->setCell(1, 6, {pair("CalCount", "CalMaxCount")});
+
+    m_location->setText(QStringLiteral("%1 %2").arg(fromStd(qrn::LoadText(922)), fromStd(m_data.Text("Messort"))));
+    m_serial->setText(QStringLiteral("SNR %1").arg(static_cast<long long>(m_data.Number("CpSerialNumber"))));
+    m_state->setText(fromStd(m_data.Text("InstrumentState")));
+}
+
+void CScreenDashboard::fillPicture()
+{
+    sPictureState state;
+    const char* streamMacros[6] = {"StreamStatus_S1",  "StreamStatus_S2",  "StreamStatus_S3",
+                                   "StreamStatus_S4",  "StreamStatus_Ref", "StreamStatus_Cal"};
+    for (int s = 0; s < 6; ++s)
+        state.streamStates[static_cast<std::size_t>(s)] = static_cast<int>(m_data.Number(streamMacros[s]));
+    // In the automatic sequence a stream is in use when the sequence list names it; otherwise
+    // only stream 1 is measured.
+    const bool multiStream = m_data.Valid("MSMode") && m_data.Number("MSMode") == 0;
+    state.inUse = {!multiStream, false, false, false};
+    if (multiStream) {
+        for (int i = 0; i < 8; ++i) {
+            const int stream = static_cast<int>(m_data.Number("MSList_" + std::to_string(i)));
+            if (stream >= 1 && stream <= 4)
+                state.inUse[static_cast<std::size_t>(stream - 1)] = true;
+        }
+    }
+    state.selectedValve = static_cast<int>(m_data.Number("SelectedValve"));
+    state.samplingChannel = static_cast<int>(m_data.Number("SamplingChannel"));
+    m_picture->setState(state);
+}
+
+void CScreenDashboard::fillCharts()
+{
+    qrn::CDevice* device = currentDevice();
+    if (!device)
+        return;
+    const CDeviceStatusTable& table = device->Reader().Table();
+    const double newest = static_cast<double>(table.LastSampleTime());
+    auto fill = [&](CChart& chart, const auto& curves) {
+        std::vector<chart::sCurve> list;
+        for (const sHistoryCurve& c : curves) {
+            const sStatusSlot& slot = table.Slot(c.entry);
+            if (!slot.hasHistory || slot.fillCount == 0)
+                continue;
+            chart::sCurve curve;
+            curve.name = c.name;
+            curve.color = c.color;
+            curve.width = 2;
+            const int n = slot.fillCount;
+            curve.x.resize(static_cast<std::size_t>(n));
+            curve.y.resize(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const int age = n - 1 - i;
+                curve.x[static_cast<std::size_t>(i)] = newest - age;
+                curve.y[static_cast<std::size_t>(i)] = table.Value(c.entry, age);
+            }
+            list.push_back(std::move(curve));
+        }
+        chart.model().curves = std::move(list);
+        chart.rebuild();
+    };
+    fill(*m_temperatureChart, kTemperatureCurves);
+    fill(*m_pressureChart, kPressureCurves);
+}
+
+void CScreenDashboard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintHeader(p, title());
+    if (m_gateway) {
+        // The gateway's label fills the panel right of the lamps.
+        QFont label(QStringLiteral("MS Shell Dlg"));
+        label.setBold(true);
+        label.setPixelSize(80);
+        p.setFont(label);
+        p.setPen(QColor(200, 200, 200));
+        p.drawText(QRect(kLampsXGateway + kLampsWidth, kTop, width() - kLampsXGateway - kLampsWidth - kMargin,
+                         height() - kTop - kMargin),
+                   Qt::AlignCenter, QStringLiteral("GC5830-Gateway"));
+    }
+}
+
+} // namespace qrn::ui

@@ -1,0 +1,154 @@
+#pragma once
+
+// A site of living simulated devices for the overview views: each device is a simulator on a
+// loopback port (or a port nobody answers on), the program's device objects with their masters
+// and readers, and the windows' device list over them.
+
+#include "tests/core/device/DeviceTestSupport.h"
+#include "ui/devices/DeviceHandles.h"
+#include "ui/overview/OverviewServices.h"
+
+#include <QApplication>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qrn::test {
+
+// The devices of the site as the windows see them.
+class TestDeviceList : public ui::IDeviceList {
+public:
+    int count() const override { return static_cast<int>(devices.size()); }
+    ui::DeviceHandle deviceAt(int index) const override
+    {
+        return index >= 0 && index < count() ? ui::handleOf(devices[static_cast<std::size_t>(index)]) : ui::kNoDevice;
+    }
+    QString name(ui::DeviceHandle device) const override
+    {
+        return contains(device) ? QString::fromStdString(ui::deviceOf(device)->Name()) : QString();
+    }
+    ui::sConnectionState connectionState(ui::DeviceHandle) const override { return {}; }
+    void announce() { emit changed(); }
+
+    std::vector<CDevice*> devices;
+};
+
+// A port on loopback that nobody listens on.
+inline int deadPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A simulator whose process clock runs `timeScale` times real time; a tiny scale holds the
+// process still so that the values a test sets stay.
+class SimPeer {
+public:
+    SimPeer(sim::SimDeviceConfig config, double timeScale)
+        : server(timeScale)
+    {
+        sim::SimMatrix simMatrix;
+        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
+        const int version = config.matrixVersion ? config.matrixVersion : simMatrix.newestVersion();
+        std::vector<sim::SimVariable> layout;
+        EXPECT_EQ(simMatrix.layout(version, layout), "");
+        config.process.eventPeriodSeconds = 0;
+        device = std::make_shared<sim::SimDevice>(config, layout, version);
+        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
+        server.start();
+        port = server.endpoints().at(0).port;
+    }
+    ~SimPeer() { server.stop(); }
+
+    sim::SimServer server;
+    std::shared_ptr<sim::SimDevice> device;
+    int port = 0;
+};
+
+inline constexpr double kStill = 1e-6;
+
+class LiveSite {
+public:
+    LiveSite()
+    {
+        services.devices = &list;
+        services.siteTexts = [] {
+            return ui::sSiteTexts{QStringLiteral("Verdichterstation Nord"), QStringLiteral("Stadtwerke Musterstadt"),
+                                  QStringLiteral("Emden"), QStringLiteral("Deutschland")};
+        };
+        services.errorTablePath = stagedProgramFolder() + "/gcfeh.csv";
+    }
+    ~LiveSite()
+    {
+        for (auto& d : devices)
+            d->Master().Stop();
+    }
+
+    // A device on a simulator (variant 1: the gateway) or, without config, on a dead port.
+    CDevice& add(const std::string& name, std::optional<sim::SimDeviceConfig> config, double timeScale = kStill,
+                 std::uint32_t messwerknr = 0, int state = 0)
+    {
+        int port = deadPort();
+        if (config) {
+            peers.push_back(std::make_unique<SimPeer>(*config, timeScale));
+            port = peers.back()->port;
+        }
+        devices.push_back(std::make_unique<CDevice>(name, messwerknr, state, model, messages, events));
+        CDevice& d = *devices.back();
+        sModbusSettings settings;
+        settings.useTcp = true;
+        settings.ipAddress = "127.0.0.1";
+        settings.tcpPort = port;
+        d.Master().SetSettings(settings);
+        d.Master().SetTimings(fastTimings());
+        clocks.push_back(std::make_unique<std::int64_t>(1000000));
+        std::int64_t* clock = clocks.back().get();
+        d.Reader().now = [clock] { return ++*clock; };
+        d.Master().Start();
+        d.Reader().Start();
+        list.devices.push_back(&d);
+        return d;
+    }
+
+    // Steps every reader (the application's one-second timer) until `condition` holds.
+    bool stepUntil(const std::function<bool()>& condition)
+    {
+        return eventually([&] {
+            for (auto& d : devices)
+                d->Reader().Step();
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+
+    static sim::SimDeviceConfig analyser(long messwerk = 4711)
+    {
+        sim::SimDeviceConfig c;
+        c.measuringUnitNo = messwerk;
+        return c;
+    }
+    static sim::SimDeviceConfig gateway()
+    {
+        sim::SimDeviceConfig c;
+        c.variant = 1;
+        return c;
+    }
+
+    CMessageLists messages;
+    RecordingEvents events;
+    CValueModel model{shippedMatrix()};
+    std::vector<std::unique_ptr<SimPeer>> peers;
+    std::vector<std::unique_ptr<CDevice>> devices;
+    std::vector<std::unique_ptr<std::int64_t>> clocks;
+    TestDeviceList list;
+    ui::sOverviewServices services;
+};
+
+} // namespace qrn::test
