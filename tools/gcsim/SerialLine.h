@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/gcsim/SimDeviceConfig.h"
-#include "tools/gcsim/UniqueFd.h"
+#include "core/comm/UniqueFd.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "tools/gcsim/SerialLine.h"
 #include "tools/gcsim/SimDevice.h"
-#include "tools/gcsim/UniqueFd.h"
+#include "core/comm/UniqueFd.h"
 
 #include <chrono>
 #include <deque>
