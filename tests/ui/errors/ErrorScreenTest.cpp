@@ -1,0 +1,157 @@
+#include "../values/LiveViewTestSupport.h"
+
+#include "core/app/Texts.h"
+#include "core/errors/CDeviceErrorMonitor.h"
+#include "ui/errors/CDeviceErrorSource.h"
+#include "ui/errors/CScreenErrors.h"
+#include "ui/shell/CShellContext.h"
+
+#include <QAbstractItemModelTester>
+
+namespace qrn::test {
+namespace {
+
+using ui::sErrorRow;
+
+// A simulated analyser with its schedule of warnings and errors.
+struct ScheduledPeer {
+    explicit ScheduledPeer(int eventPeriod)
+    {
+        sim::SimMatrix simMatrix;
+        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
+        const int version = simMatrix.newestVersion();
+        std::vector<sim::SimVariable> layout;
+        EXPECT_EQ(simMatrix.layout(version, layout), "");
+        sim::SimDeviceConfig config;
+        config.process.eventPeriodSeconds = eventPeriod;
+        device = std::make_shared<sim::SimDevice>(config, layout, version);
+        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
+        server.start();
+        port = server.endpoints().at(0).port;
+    }
+    ~ScheduledPeer() { server.stop(); }
+
+    sim::SimServer server{1.0};
+    std::shared_ptr<sim::SimDevice> device;
+    int port = 0;
+};
+
+std::vector<std::pair<std::string, std::string>> shown(ui::CScreenErrors& screen)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const sErrorRow& row : screen.grid().model().rows())
+        rows.emplace_back(row.device.toStdString(), row.text.toStdString());
+    return rows;
+}
+
+bool showsEventually(ui::CScreenErrors& screen, const std::vector<std::pair<std::string, std::string>>& expected)
+{
+    return eventually([&] {
+        screen.refresh();
+        return shown(screen) == expected;
+    });
+}
+
+class ErrorScreen : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(first.identify()); }
+
+    void start(ui::DeviceHandle device)
+    {
+        const sErrorTableLoad load = LoadGlobalErrorTable(table, stagedProgramFolder(), first.device);
+        ASSERT_TRUE(load.problems.empty());
+        screen = std::make_unique<ui::CScreenErrors>(shell, source, device);
+        screen->resize(900, 400);
+        tester = std::make_unique<QAbstractItemModelTester>(&screen->grid().model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+
+    ScheduledPeer peer{300};
+    LiveProgram first{peer.port, "GC Nord"};
+    TestDeviceList devices;
+    ui::CShellContext shell{devices};
+    CErrorTable table;
+    ui::CDeviceErrorSource source{table};
+    std::unique_ptr<ui::CScreenErrors> screen;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(ErrorScreen, TheSimulatorsScheduledErrorsAppearWithTheirTexts)
+{
+    devices.add(first.device);
+    start(ui::handleOf(&first.device));
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", LoadText(2306)}}));
+    EXPECT_EQ(screen->grid().model().rows()[0].kind, sErrorRow::Kind::NoErrors);
+
+    peer.device->advance(130); // error 37: from 120 s for 60 s of every 300 s
+    ASSERT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(37, 0)}}));
+    EXPECT_EQ(table.Text(37, 0), "Pfad 6: Normsumme au\xC3\x9F" "erhalb");
+    const QModelIndex message = screen->grid().model().index(0, 1);
+    EXPECT_EQ(message.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x33, 0x3F, 0x48));
+    EXPECT_FALSE(message.data(Qt::DecorationRole).value<QIcon>().isNull());
+    screen->grab().save("/tmp/errors_screen.png");
+
+    // The texts follow the user's language.
+    shell.setLanguage(1);
+    screen->retranslate();
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", "Stream 6: normalisation total out of range"}}));
+    shell.setLanguage(0);
+
+    // At 500 s only error 70 is active, and it has no line in the error table: no row for it.
+    peer.device->advance(370);
+    ASSERT_TRUE(eventually([&] { return peer.device->value("ErrorTab_4")->number == 1 << (70 % 16); }));
+    ASSERT_FALSE(table.Entry(70).defined);
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", LoadText(2306)}}));
+}
+
+TEST_F(ErrorScreen, AllDevicesListInDeviceOrderThenByNumber)
+{
+    LivePeer second{sim::SimDeviceConfig{}};
+    LiveProgram other{second.port, "GC Sued"};
+    ASSERT_TRUE(other.identify());
+    devices.add(first.device);
+    devices.add(other.device);
+    start(ui::kNoDevice);
+    ASSERT_TRUE(showsEventually(*screen, {{LoadText(849), LoadText(2306)}}));
+    EXPECT_EQ(LoadText(849).find('<'), std::string::npos) << LoadText(849);
+
+    peer.device->advance(130);
+    ASSERT_TRUE(second.device->setValue("ErrorTab_2", {5, ""}));
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(37, 0)},
+                                          {"GC Sued", table.Text(32, 0)},
+                                          {"GC Sued", table.Text(34, 0)}}));
+    screen->grab().save("/tmp/errors_all_devices.png");
+}
+
+TEST_F(ErrorScreen, ADeviceThatCannotBeReadShowsOnlyTheCommunicationErrorInRed)
+{
+    devices.add(first.device);
+    start(ui::handleOf(&first.device));
+    ASSERT_TRUE(showsEventually(*screen, {{"GC Nord", LoadText(2306)}}));
+    peer.server.stop();
+    ASSERT_TRUE(showsEventually(*screen, {{"GC Nord", "Kommunikationsfehler (Modbus)"}}));
+    const QModelIndex message = screen->grid().model().index(0, 1);
+    EXPECT_EQ(message.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(screen->grid().model().rows()[0].kind, sErrorRow::Kind::CommunicationError);
+    screen->grab().save("/tmp/errors_no_connection.png");
+}
+
+TEST_F(ErrorScreen, AddingAndDroppingRowsKeepsTheModelConsistent)
+{
+    ui::CErrorListModel model;
+    QAbstractItemModelTester check(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const std::vector<std::vector<sErrorRow>> refreshes = {
+        {{"A", "x"}},
+        {{"A", "x"}, {"A", "y"}, {"B", "z"}},
+        {{"B", "z"}},
+        {},
+        {{"A", "x", sErrorRow::Kind::CommunicationError}},
+    };
+    for (const auto& rows : refreshes) {
+        model.setRows(rows);
+        EXPECT_EQ(model.rows(), rows);
+    }
+}
+
+} // namespace
+} // namespace qrn::test
