@@ -1,6 +1,8 @@
 #include "ui/devices/CSiteDeviceList.h"
 
+#include "core/app/Texts.h"
 #include "core/device/CDevice.h"
+#include "core/device/sDeviceReader.h"
 #include "core/sites/CSiteStore.h"
 
 namespace qrn::ui {
@@ -46,13 +48,20 @@ sConnectionState CSiteDeviceList::connectionState(DeviceHandle handle) const
     const qrn::CDevice* d = device(handle);
     if (!d)
         return {};
-    if (d->Master().ErrorState())
-        return {QStringLiteral("keine Verbindung"), ConnectionLevel::Fault};
-    if (d->IsForeign())
-        return {QStringLiteral("unbekanntes Gerät"), ConnectionLevel::Fault};
-    if (d->DataOk())
-        return {QStringLiteral("verbunden"), ConnectionLevel::Ok};
-    return {QStringLiteral("Verbindungsaufbau..."), ConnectionLevel::Unknown};
+    // The device status word of the status table: without a value (or while the connection is
+    // down, when the table keeps its last sample) there is no connection; 0x800 is an error,
+    // 0x400 a warning.
+    const qrn::CDeviceStatusTable& table = d->Reader().Table();
+    const double word = table.Value(qrn::CDeviceStatusTable::kStatusEntry, 0);
+    auto text = [](int number) { return QString::fromStdString(qrn::LoadText(number)); };
+    if (word == qrn::CDeviceStatusTable::kNoValue || !d->DataOk())
+        return {text(81), ConnectionLevel::Fault};
+    const auto bits = static_cast<std::uint16_t>(static_cast<std::int64_t>(word) & 0xFFFF);
+    if (bits & 0x800)
+        return {text(293), ConnectionLevel::Fault};
+    if (bits & 0x400)
+        return {text(876), ConnectionLevel::Warning};
+    return {text(815), ConnectionLevel::Ok};
 }
 
 void CSiteDeviceList::sampleStates()

@@ -59,7 +59,7 @@ void CDashboardPicture::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);
     const qreal scale = std::min(width() / qreal(kDesignWidth), height() / qreal(kDesignHeight));
-    p.translate((width() - kDesignWidth * scale) / 2, (height() - kDesignHeight * scale) / 2);
+    p.translate((width() - kDesignWidth * scale) / 2, 0);
     p.scale(scale, scale);
 
     const QSize analyserSize(184, 534);

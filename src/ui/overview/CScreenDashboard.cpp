@@ -25,6 +25,7 @@ constexpr int kMargin = 20;
 constexpr int kPictureWidth = 230;
 constexpr int kLampsWidth = 250;
 constexpr int kLampsXGateway = 40;
+constexpr int kChartTitleHeight = 24;
 
 struct sHistoryCurve {
     int entry;
@@ -73,17 +74,16 @@ CScreenDashboard::CScreenDashboard(const sOverviewServices& services, QWidget* p
     bold.setBold(true);
     m_state->setFont(bold);
 
-    auto makeChart = [this](const char* title, const char* unit) {
+    auto makeChart = [this](const char* unit) {
         auto* chart = new CChart(this);
-        chart->model().title = title;
         chart->model().yLabel = unit;
         chart->model().xIsTime = true;
         chart->setNoValue(CDeviceStatusTable::kNoValue);
         chart->rebuild();
         return chart;
     };
-    m_temperatureChart = makeChart("Temperaturen (4 h)", "\xC2\xB0" "C");
-    m_pressureChart = makeChart("Drücke (4 h)", "bar");
+    m_temperatureChart = makeChart("\xC2\xB0" "C");
+    m_pressureChart = makeChart("bar");
     retranslate();
     connect(&m_timer, &QTimer::timeout, this, &CScreenDashboard::tick);
     showForm();
@@ -218,7 +218,7 @@ void CScreenDashboard::layoutChildren()
     m_temperatures->setGeometry(tablesX, kTop, tablesWidth, 5 * row + 1);
     m_streams->setGeometry(tablesX, kTop + 5 * row + 12, tablesWidth, 2 * row + 1);
     m_gases->setGeometry(tablesX, kTop + 7 * row + 24, tablesWidth, 3 * row + 1);
-    const int chartsTop = std::max(kTop + 10 * row + 40, y + 10);
+    const int chartsTop = std::max(kTop + 10 * row + 40, y + 10) + kChartTitleHeight;
     const int chartsLeft = lampsX;
     const int chartsWidth = width() - kMargin - chartsLeft;
     const int chartsHeight = std::max(120, bottom - chartsTop);
@@ -399,6 +399,20 @@ void CScreenDashboard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintHeader(p, title());
+    if (!m_gateway) {
+        // Chart captions, in the style of the table headers.
+        QFont caption = font();
+        caption.setBold(true);
+        p.setFont(caption);
+        p.setPen(theme::titleText());
+        for (const auto& [chart, text] : {std::pair{m_temperatureChart, "Temperaturen - Verlauf der letzten 4 Stunden"},
+                                          std::pair{m_pressureChart, "Drücke - Verlauf der letzten 4 Stunden"}}) {
+            const QRect r = chart->geometry();
+            p.drawText(QRect(r.left() + 4, r.top() - kChartTitleHeight, r.width(), kChartTitleHeight),
+                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
+        }
+        p.setPen(theme::headerLine());
+    }
     if (m_gateway) {
         // The gateway's label fills the panel right of the lamps.
         QFont label(QStringLiteral("MS Shell Dlg"));

@@ -133,6 +133,14 @@ QVariant CStatusBitsModel::data(const QModelIndex& index, int role) const
         return color == QColor(255, 0, 0) ? QColor(Qt::white) : QColor(Qt::black);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::FontRole:
+        if (counter(stream, bit) >= 1000) {
+            // Counts of a quarter of an hour and more still fit the square cell.
+            QFont small;
+            small.setPointSizeF(small.pointSizeF() * 0.72);
+            return small;
+        }
+        return {};
     default:
         return {};
     }
