@@ -74,6 +74,23 @@ TEST_F(SiteSelectorTest, RenameFollowsTheSiteNameRules)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(SiteSelectorTest, InPlaceEditEndsThroughTheRules)
+{
+    writeTree(kTree);
+    CDlgSiteSelector dialog(qfolder(), QString());
+    CSiteTreeControl& control = *dialog.treeControl();
+    sSiteTreeItem* hafen = dialog.tree().Find("Hafen", true);
+    QTreeWidgetItem* shown = control.widgetItemOf(hafen);
+    ASSERT_NE(shown, nullptr);
+    control.finishRename(shown, QStringLiteral("hafen_isp"));
+    EXPECT_EQ(boxes.size(), 1) << "folders follow the site name rules too";
+    EXPECT_EQ(shown->text(0), QStringLiteral("Hafen"));
+    control.finishRename(shown, QStringLiteral("  Hafen Ost "));
+    EXPECT_EQ(shown->text(0), QStringLiteral("Hafen Ost"));
+    EXPECT_EQ(hafen->name, "Hafen Ost");
+    EXPECT_TRUE(dialog.tree().Modified());
+}
+
 TEST_F(SiteSelectorTest, DraggingAFolderOntoItsOwnSubfolderDoesNothing)
 {
     writeTree(kTree);
