@@ -81,18 +81,27 @@ void CGridValues::applySettings(const sGridSettings& settings)
 void CGridValues::fillFromMenu(qrn::CDevice& device, const qrn::CTreeItem& menu, const QString& title,
                                const std::function<bool(const qrn::CDeviceValue&)>& accept)
 {
+    std::vector<std::pair<qrn::CDevice*, const qrn::CDeviceValue*>> entries;
+    for (const qrn::CDeviceValue* variable : menu.members)
+        if (!accept || accept(*variable))
+            entries.emplace_back(&device, variable);
+    fillFromVariables(entries, title);
+}
+
+void CGridValues::fillFromVariables(const std::vector<std::pair<qrn::CDevice*, const qrn::CDeviceValue*>>& entries,
+                                    const QString& title)
+{
     const QModelIndex top = indexAt(QPoint(1, 1));
     const qrn::CDeviceValue* topVariable =
         top.isValid() ? m_model.rows()[static_cast<std::size_t>(top.row())].variable : nullptr;
+    // The old registrations go first, so only the shown rows are polled.
     m_subscriber.ReleaseAll();
     std::vector<sValueRow> rows;
-    for (const qrn::CDeviceValue* variable : menu.members) {
-        if (accept && !accept(*variable))
-            continue;
+    for (const auto& [device, variable] : entries) {
         sValueRow row;
-        if (!CGridValuesModel::makeRow(device, variable, row))
+        if (!device || !CGridValuesModel::makeRow(*device, variable, row))
             continue;
-        device.Model().Subscribe(m_subscriber, row.variable, device);
+        device->Model().Subscribe(m_subscriber, row.variable, *device);
         rows.push_back(std::move(row));
     }
     m_title = title;
@@ -135,13 +144,15 @@ std::vector<qrn::sRecordedColumn> CGridValues::recordedColumns() const
     columns.reserve(m_model.rows().size());
     for (std::size_t i = 0; i < m_model.rows().size(); ++i) {
         const sValueRow& row = m_model.rows()[i];
-        qrn::sRecordedColumn c{row.device->Name(), row.variable->macro, row.name.toStdString(),
-                               row.device->Model().UnitTextForFile(row.variable, *row.device)};
         // Only other rows end a recording: a unit that follows its companion variable, or a
         // language switch, changes texts of the same row.
-        if (i < m_recordedHeader.size() && m_recordedHeader[i].device == c.device && m_recordedHeader[i].macro == c.macro)
-            c = m_recordedHeader[i];
-        columns.push_back(std::move(c));
+        if (i < m_recordedHeader.size() && m_recordedHeader[i].macro == row.variable->macro
+            && m_recordedHeader[i].device == row.device->Name()) {
+            columns.push_back(m_recordedHeader[i]);
+            continue;
+        }
+        columns.push_back({row.device->Name(), row.variable->macro, row.name.toStdString(),
+                           row.device->Model().UnitTextForFile(row.variable, *row.device)});
     }
     return columns;
 }

@@ -43,6 +43,9 @@ public:
     // Rows of a menu: its variables that the device's version has, except internal ones.
     void fillFromMenu(qrn::CDevice& device, const qrn::CTreeItem& menu, const QString& title,
                       const std::function<bool(const qrn::CDeviceValue&)>& accept = {});
+    // Rows of a custom list: each entry a device and a variable, in list order.
+    void fillFromVariables(const std::vector<std::pair<qrn::CDevice*, const qrn::CDeviceValue*>>& entries,
+                           const QString& title);
     void clearRows();
     QString title() const { return m_title; }
 
