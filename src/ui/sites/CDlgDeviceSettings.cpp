@@ -313,6 +313,8 @@ void CDlgDeviceSettings::deleteEntry()
             return;
         if (!CMessageBox::question(this, word(words::kAskDeleteDevice, {m_entries[row].name})))
             return;
+        // The page's state timer must not read a device that is gone.
+        m_page->setDevice(nullptr);
         m_site.RemoveDevice(*device);
     }
     entryRemoved(row, row - 1);
@@ -416,6 +418,8 @@ void CDlgDeviceSettings::importConfiguration()
         path = QFileDialog::getOpenFileName(this, title, m_services.userDataFolder, fileFilter());
     if (path.isEmpty() || !CMessageBox::question(this, word(words::kAreYouSure)))
         return;
+    // Loading may delete devices, and the warning below runs the event loop (the page's timer).
+    m_page->setDevice(nullptr);
     // A file that is not a device configuration changes nothing; the user learns why.
     const std::string problem = m_site.LoadSite(path.toStdString(), true);
     if (!problem.empty())
