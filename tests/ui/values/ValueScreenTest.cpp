@@ -208,6 +208,37 @@ TEST_F(ValueScreen, TheFilterNarrowsTheMenus)
     shell.setSettings(nullptr);
 }
 
+TEST_F(ValueScreen, AVariableMissingInTheDevicesVersionGetsNoRow)
+{
+    const sMatrixDevice md = program.device.MatrixDevice();
+    const CVariableMatrix& matrix = program.model.Matrix();
+    const CDeviceValue* missing = nullptr;
+    for (std::size_t i = 0; i < matrix.descriptorCount() && !missing; ++i) {
+        const CDeviceValue& d = matrix.descriptorAt(i);
+        if (d.type != EValueType::Head && !matrix.existsForDevice(d, md))
+            missing = &d;
+    }
+    ASSERT_NE(missing, nullptr) << "every installed version has the same variables";
+    const CDeviceValue* present = program.find("SetColumnTemp_0");
+    grid().fillFromVariables({{&program.device, missing}, {&program.device, present}}, QStringLiteral("Liste"));
+    ASSERT_EQ(grid().model().rowCount(), 1);
+    EXPECT_EQ(grid().model().rows()[0].variable->macro, "SetColumnTemp_0");
+}
+
+TEST_F(ValueScreen, TooltipsDescribeTheVariableOnlyWhenSwitchedOn)
+{
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    const int row = rowOf(grid(), "SetColumnTemp_0");
+    const QModelIndex coordinate = grid().model().index(row, CGridValuesModel::kColCoordinate);
+    grid().applySettings({false, false, ';'});
+    EXPECT_FALSE(coordinate.data(Qt::ToolTipRole).isValid());
+    grid().applySettings({true, false, ';'});
+    const QString tip = coordinate.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains("SetColumnTemp_0")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromStdString(LoadText(2317)))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::number(program.find("SetColumnTemp_0")->registerNo)));
+}
+
 // ---- CSV recording
 
 struct CsvCase {
