@@ -49,6 +49,14 @@ CDlgDeviceStatusBits::CDlgDeviceStatusBits(const sOverviewServices& services, De
             if (!m_services.devices->contains(m_device))
                 chooseDevice(m_services.devices->first());
         });
+    // The word list depends on the device's matrix version, which identification may find
+    // (or change) after the window opened.
+    connect(&m_versionWatch, &QTimer::timeout, this, [this] {
+        const qrn::CDevice* d = m_device != kNoDevice && m_services.device ? m_services.device(m_device) : nullptr;
+        if (d && d->Identity().matrixVersionNumber != m_shownVersion)
+            chooseDevice(m_device);
+    });
+    m_versionWatch.start(1000);
     chooseDevice(device);
 }
 
@@ -112,6 +120,7 @@ void CDlgDeviceStatusBits::chooseDevice(DeviceHandle device)
             all.push_back(m_services.device(m_services.devices->deviceAt(i)));
     m_streamColumns = streamColumnsFor(all);
     const qrn::CDeviceWerte* version = d ? d->Identity().matrixVersion : nullptr;
+    m_shownVersion = d ? d->Identity().matrixVersionNumber : -1;
     if (d && version) {
         const qrn::CVariableMatrix& matrix = d->Model().Matrix();
         m_words = matrix.bitValues().statusWords(*version, true);

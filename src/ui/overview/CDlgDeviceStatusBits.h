@@ -3,6 +3,7 @@
 #include "core/matrix/CBitNames.h"
 #include "ui/overview/OverviewServices.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -47,6 +48,8 @@ private:
     QString m_rememberedMacro;
     QString m_rememberedName;
     int m_streamColumns = 6;
+    int m_shownVersion = -1; // matrix version the word list was made for
+    QTimer m_versionWatch;
     QComboBox* m_deviceCombo = nullptr;
     QComboBox* m_wordCombo = nullptr;
     CGridDeviceStatusBits* m_grid = nullptr;

@@ -163,6 +163,7 @@ void CScreenDashboard::open()
     m_lamps = {};
     qrn::CDevice* device = currentDevice();
     m_gateway = device && device->Identity().alternateAccess;
+    m_openedVersion = device ? device->Identity().matrixVersionNumber : -1;
     if (device) {
         m_data.Attach(device, m_gateway, m_subscriber);
         if (!m_feh)
@@ -237,8 +238,9 @@ void CScreenDashboard::tick()
     qrn::CDevice* device = currentDevice();
     if (!device)
         return;
-    if (device->Identity().alternateAccess != m_gateway) {
-        // Identification found the other variant: the form follows it.
+    if (device->Identity().alternateAccess != m_gateway || device->Identity().matrixVersionNumber != m_openedVersion) {
+        // Identification found the other variant or another matrix version: the form and the
+        // registrations follow it.
         open();
         return;
     }

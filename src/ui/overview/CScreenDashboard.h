@@ -88,6 +88,7 @@ private:
     sOverviewServices m_services;
     DeviceHandle m_handle = kNoDevice;
     bool m_gateway = false;
+    int m_openedVersion = -1; // matrix version the registrations were made for
     qrn::CMbId m_subscriber;
     CDashboardData m_data;
     std::unique_ptr<qrn::CFehReader> m_feh;

@@ -4,6 +4,7 @@
 #include "ui/overview/CScreenDashboard.h"
 #include "ui/overview/CScreenSite.h"
 #include "ui/shell/CMainFrame.h"
+#include "ui/shell/CScreen.h"
 #include "ui/shell/CShellContext.h"
 
 namespace qrn::ui {
@@ -45,6 +46,35 @@ void CStatusBitsWindows::closeAll()
     for (CDlgDeviceStatusBits* w : list)
         delete w;
     m_windows.clear();
+}
+
+void CStatusBitsWindows::save(const CDlgDeviceStatusBits& window, xmlNodePtr element)
+{
+    setChildText(element, "device", window.deviceName());
+    setChildText(element, "macro", window.macro());
+    setChildText(element, "left", QString::number(window.pos().x()));
+    setChildText(element, "top", QString::number(window.pos().y()));
+}
+
+CDlgDeviceStatusBits* CStatusBitsWindows::restore(xmlNodePtr element)
+{
+    if (!m_services.devices)
+        return nullptr;
+    const QString name = childText(element, "device");
+    DeviceHandle device = kNoDevice;
+    for (int i = 0; i < m_services.devices->count() && device == kNoDevice; ++i)
+        if (m_services.devices->name(m_services.devices->deviceAt(i)) == name)
+            device = m_services.devices->deviceAt(i);
+    if (device == kNoDevice)
+        return nullptr;
+    CDlgDeviceStatusBits* window = open(device);
+    window->chooseMacro(childText(element, "macro"));
+    bool leftOk = false, topOk = false;
+    const int left = childText(element, "left").trimmed().toInt(&leftOk);
+    const int top = childText(element, "top").trimmed().toInt(&topOk);
+    if (leftOk && topOk)
+        window->move(left, top);
+    return window;
 }
 
 CStatusBitsWindows& registerOverviewScreens(CShellContext& shell, const sOverviewServices& services)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <libxml/tree.h>
 
 namespace qrn::ui {
 
@@ -22,6 +23,12 @@ public:
     CDlgDeviceStatusBits* open(DeviceHandle device);
     QList<CDlgDeviceStatusBits*> windows() const;
     void closeAll();
+
+    // Window configuration ("dlgdevicestatusbits" elements): a window writes "device", "macro",
+    // "left" and "top"; restoring opens a window for a stored device that still exists (null
+    // otherwise), chooses the stored word and moves it to the stored position, keeping its size.
+    static void save(const CDlgDeviceStatusBits& window, xmlNodePtr element);
+    CDlgDeviceStatusBits* restore(xmlNodePtr element);
 
 private:
     sOverviewServices m_services;

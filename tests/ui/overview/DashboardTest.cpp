@@ -153,21 +153,21 @@ TEST_F(LiveDashboard, AnalyserFormFillsTablesPictureLampsAndHistory)
     EXPECT_EQ(screen.lamps().connect, before.connect);
 }
 
-TEST_F(LiveDashboard, GatewayVariantShowsTheGatewayFormWithItsConnectionLamp)
+TEST_F(LiveDashboard, GatewayVariantShowsTheGatewayFormOnceIdentified)
 {
     CDevice& gw = site.add("GW-Hafen", LiveSite::gateway());
-    ASSERT_TRUE(site.stepUntil([&] { return gw.Reader().Ready(); }));
-    ASSERT_TRUE(gw.Identity().alternateAccess);
+    // Opened before identification: nothing is known yet, so the analyser form shows first.
     CScreenDashboard screen(site.services);
     screen.resize(1100, 600);
     screen.setDevice(handleOf(&gw));
     screen.show();
-    EXPECT_TRUE(screen.gatewayForm());
+    EXPECT_FALSE(screen.gatewayForm());
+    tickUntil(screen, [&] { return gw.Reader().Ready() && screen.gatewayForm(); });
     EXPECT_FALSE(screen.picture().isVisible());
     EXPECT_FALSE(screen.temperatureTable().isVisible());
     // Only the gateway's few values are read.
     EXPECT_LE(screen.data().Size(), 5u);
-    tickUntil(screen, [&] { return screen.lamps().connect == kConnectOn || screen.data().Valid("ConnectStatus"); });
+    tickUntil(screen, [&] { return screen.data().Valid("ConnectStatus"); });
     // The shipped error table does not name the gateway's time-out: lamp 5 shows the alarm.
     EXPECT_EQ(screen.lamps().gateway, kAlarmOn);
 }

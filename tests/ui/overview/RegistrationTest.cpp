@@ -53,6 +53,23 @@ TEST(OverviewRegistration, SiteClickOpensTheDashboardAndStatusBitsOpensAWindow)
     EXPECT_TRUE(windows.windows().front()->isWindow());
     delete windows.windows().front();
     EXPECT_EQ(windows.windows().size(), 1); // a closed window leaves the list
+
+    // The window configuration brings back the device, the word and the position.
+    CDlgDeviceStatusBits* stored = windows.windows().front();
+    stored->chooseDevice(handleOf(&nord));
+    ASSERT_TRUE(stored->chooseMacro("PathStatus_0"));
+    stored->move(140, 90);
+    xmlNodePtr element = xmlNewNode(nullptr, BAD_CAST "dlgdevicestatusbits");
+    CStatusBitsWindows::save(*stored, element);
+    windows.closeAll();
+    CDlgDeviceStatusBits* restored = windows.restore(element);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->device(), handleOf(&nord));
+    EXPECT_EQ(restored->macro(), "PathStatus_0");
+    EXPECT_EQ(restored->pos(), QPoint(140, 90));
+    xmlNodeSetContent(element->children, BAD_CAST "GC-Nirgendwo"); // "device" names no device now
+    EXPECT_EQ(windows.restore(element), nullptr);
+    xmlFreeNode(element);
     windows.closeAll();
     frame.reset();
 }
