@@ -136,6 +136,9 @@ bool CCsvRecorder::writeLine(std::string line)
     std::string bytes = convertText(line, "UTF-8", target.c_str()).value_or(line);
     const char* p = bytes.data();
     size_t left = bytes.size();
+    // A full disk or a file size limit can take part of a line: it is cut off again, so the file
+    // ends with whole lines however the recording ends.
+    const off_t lineStart = ::lseek(m_fd, 0, SEEK_CUR);
     while (left > 0) {
         ssize_t n = ::write(m_fd, p, left);
         if (n < 0 && errno == EINTR)
@@ -143,6 +146,10 @@ bool CCsvRecorder::writeLine(std::string line)
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
+            const int error = errno;
+            if (lineStart >= 0 && ::ftruncate(m_fd, lineStart) == 0)
+                ::lseek(m_fd, lineStart, SEEK_SET);
+            errno = error;
             return false;
         }
         p += n;

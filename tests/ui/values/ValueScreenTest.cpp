@@ -9,7 +9,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <sstream>
 
 namespace qrn::test {
@@ -290,6 +293,39 @@ TEST_F(ValueScreen, RowsChangingDuringARecordingStopItWithAMessage)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QString::fromStdString(path)));
     EXPECT_EQ(readLines(path).size(), 4u);
+}
+
+// A file that can take no more (full disk, size limit) ends the recording with a message and
+// keeps only whole lines.
+TEST_F(ValueScreen, AFailingWriteStopsTheRecordingWithAMessageAndLeavesWholeLines)
+{
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    ASSERT_TRUE(settles([&] { return valueText(0) != "???"; }));
+    QStringList warnings;
+    grid().showWarning = [&](const QString& text) { warnings << text; };
+    const std::string path = program.folder.path() + "/full.csv";
+    ASSERT_EQ(grid().startRecording(QString::fromStdString(path), 1).toStdString(), "");
+    grid().refresh();
+    const auto size = std::filesystem::file_size(path);
+    // The limit falls inside the next line.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = size + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    grid().refresh();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(grid().recording());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QString::fromStdString(path)));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_EQ(lines.size(), 4u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.back(), '\r');
 }
 
 TEST_F(ValueScreen, AFileThatCannotBeWrittenIsReportedAndNothingRecords)
