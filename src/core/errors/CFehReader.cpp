@@ -4,6 +4,8 @@
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 
+#include <atomic>
+
 namespace qrn {
 
 namespace {
@@ -40,7 +42,12 @@ std::vector<std::string> CFehReader::Attach(CDevice& device, CMbId& subscriber)
             problems.push_back(formatPrintf("Makro %s nicht gefunden", registerMacro(m_registerCount).c_str()));
         const sErrorTableLoad load =
             m_table.Load(m_path, [&device](const std::string& macro) { return findFor(device, macro) != nullptr; });
-        problems.insert(problems.end(), load.problems.begin(), load.problems.end());
+        // A file that cannot be opened is reported on every load; a broken file once per run,
+        // however many dashboards load it.
+        static std::atomic<bool> brokenFileReported{false};
+        const bool unopenable = load.problems.size() == 1 && load.problems[0].rfind("kann ", 0) == 0;
+        if (unopenable || (!load.problems.empty() && !brokenFileReported.exchange(true)))
+            problems.insert(problems.end(), load.problems.begin(), load.problems.end());
     }
     CValueModel& model = device.Model();
     for (int i = 0; i < m_registerCount; ++i)
