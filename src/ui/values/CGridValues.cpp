@@ -224,6 +224,16 @@ void CGridValues::contextMenuEvent(QContextMenuEvent* event)
     QAction* copy = menu.addAction(QString::fromStdString(LoadText(2324)));
     copy->setEnabled(selectionModel() && selectionModel()->hasSelection());
     connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(selectionAsText()); });
+    if (recording()) {
+        menu.addSeparator();
+        connect(menu.addAction(QString::fromStdString(LoadText(2308))), &QAction::triggered, this,
+                [this] { stopRecording(true); });
+    } else if (startRecordingCommand) {
+        menu.addSeparator();
+        QAction* start = menu.addAction(QString::fromStdString(LoadText(892)));
+        start->setEnabled(!m_model.rows().empty());
+        connect(start, &QAction::triggered, this, [this] { startRecordingCommand(); });
+    }
     menu.exec(event->globalPos());
 }
 

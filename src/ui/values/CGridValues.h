@@ -39,6 +39,7 @@ public:
     // Clocks: the recording's time stamps, and whether the grid runs its own one-second timer.
     void setClock(std::function<std::time_t()> now) { m_now = std::move(now); }
     void setTimerRunning(bool on);
+    std::time_t now() const { return m_now(); }
 
     // Rows of a menu: its variables that the device's version has, except internal ones.
     void fillFromMenu(qrn::CDevice& device, const qrn::CTreeItem& menu, const QString& title,
@@ -66,6 +67,8 @@ public:
     // The question box (Yes/No) and the warning box; tests answer them.
     std::function<bool(const QString&)> askYesNo;
     std::function<void(const QString&)> showWarning;
+    // The start command of the context menu (the screen opens its dialog); unset: not offered.
+    std::function<void()> startRecordingCommand;
 
     // Every row's value in its file form (plain number, decimal mark of the settings).
     std::vector<std::string> fileValues() const;

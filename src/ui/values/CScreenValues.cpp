@@ -72,6 +72,7 @@ CScreenValues::CScreenValues(CShellContext& shell, DeviceHandle device, QWidget*
     m_status->setTextFormat(Qt::PlainText);
     m_grid->setAccessLevelSource([this] { return m_shell.accessLevel(); });
     m_tree->maySelectionChange = [this] { return m_grid->stopRecording(true); };
+    m_grid->startRecordingCommand = [this] { startRecording(); };
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(500);
     m_secondTimer.setInterval(1000);
@@ -189,7 +190,7 @@ void CScreenValues::paintEvent(QPaintEvent* event)
     QPainter p(this);
     paintHeader(p, headerTitle());
     if (m_grid->recording()) {
-        const long seconds = static_cast<long>(std::time(nullptr) - m_grid->recordingStarted());
+        const long seconds = static_cast<long>(m_grid->now() - m_grid->recordingStarted());
         const QString duration = QString::fromStdString(FillText(LoadText(2309), {elapsedText(std::max(0L, seconds)).toStdString()}));
         p.setPen(theme::stateFault());
         const QRect box(headerButtonX() - 210, 20, 200, 30);

@@ -371,6 +371,7 @@ TEST_F(ValueScreen, StartingFromTheHeaderUsesTheDefaultNameAndRemembersTheFolder
     EXPECT_TRUE(proposed.startsWith(QString::fromStdString(program.folder.path() + "/GC1_ ")));
     EXPECT_TRUE(proposed.endsWith(".csv"));
     EXPECT_EQ(grid().recorder().Interval(), 2);
+    screen->grab().save("/tmp/values_recording.png");
     grid().stopRecording(false);
 }
 
