@@ -9,6 +9,7 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/controls/Theme.h"
 #include "ui/devices/DeviceHandles.h"
+#include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/values/CDlgAufzeichnen.h"
 
@@ -252,6 +253,10 @@ bool CScreenValues::mayClose()
 
 void CScreenValues::deviceChosen(DeviceHandle device)
 {
+    // "All devices" is a choice of the error screen; the value screen stays on the window's
+    // current device.
+    if (device == kNoDevice)
+        device = mainFrame() ? mainFrame()->currentDevice() : handleOf(m_device);
     if (deviceOf(device) == m_device)
         return;
     if (!m_grid->stopRecording(true))
