@@ -4,6 +4,10 @@
 #include "core/app/CIni.h"
 #include "core/base/AtomicFile.h"
 #include "core/sites/CSiteTree.h"
+#include "core/access/CAccessControl.h"
+#include "ui/shell/CShellContext.h"
+#include "ui/shell/CSimpleDeviceList.h"
+#include "ui/shell/ShellTypes.h"
 #include "ui/sites/CDlgSiteSettings.h"
 #include "ui/sites/SiteDialogs.h"
 
@@ -89,6 +93,26 @@ TEST_F(SiteSettingsTest, PasswordListRoundTripsThroughTheSettings)
     EXPECT_TRUE(CPasswordList::Matches(read[0], "geheim"));
     EXPECT_FALSE(CPasswordList::Matches(read[0], "Geheim"));
     EXPECT_EQ(read[1].level, 3);
+}
+
+TEST_F(SiteSettingsTest, RegistrationSetsTheCommandsWithTheirLevels)
+{
+    CSimpleDeviceList devices;
+    CShellContext shell(devices);
+    CAccessControl access{sMasterDigests{}, [] { return std::vector<sJbPw>{}; }};
+    sSiteServices s;
+    s.site = &site;
+    s.access = &access;
+    s.settings = &settings;
+    s.settingsStore = &ini;
+    s.appDataFolder = qfolder();
+    registerSiteDialogs(shell, s);
+    struct Case { int command; int level; };
+    const Case cases[] = {{cmd::kSiteSettings, 0}, {cmd::kDeviceSettings, 0}, {cmd::kManagePasswords, 3}, {cmd::kLogin, 0}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(shell.commands().has(c.command)) << c.command;
+        EXPECT_EQ(shell.commands().minLevel(c.command), c.level) << c.command;
+    }
 }
 
 } // namespace
