@@ -54,6 +54,9 @@ CSiteTreeControl::CSiteTreeControl(qrn::CSiteTree& tree, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setItemDelegate(new RenameDelegate(*this));
+    // Made once: a tree of thousands of sites is shown again after every change.
+    m_folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    m_siteIcon = QIcon(QStringLiteral(":/ui/icons/site.svg"));
 }
 
 QTreeWidgetItem* CSiteTreeControl::makeItem(const qrn::sSiteTreeItem& item) const
@@ -62,7 +65,7 @@ QTreeWidgetItem* CSiteTreeControl::makeItem(const qrn::sSiteTreeItem& item) cons
     w->setText(0, QString::fromStdString(item.name));
     w->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(&item)));
     // Image 1 marks a folder, image 0 a site.
-    w->setIcon(0, item.isFolder ? style()->standardIcon(QStyle::SP_DirIcon) : QIcon(QStringLiteral(":/ui/icons/site.svg")));
+    w->setIcon(0, item.isFolder ? m_folderIcon : m_siteIcon);
     w->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                 (item.isFolder ? Qt::ItemIsDropEnabled : Qt::NoItemFlags));
     return w;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <functional>
 
@@ -55,6 +56,8 @@ private:
     void clearDropMarks();
 
     qrn::CSiteTree& m_tree;
+    QIcon m_folderIcon;
+    QIcon m_siteIcon;
     RenameCheck m_renameCheck;
     qrn::sSiteTreeItem* m_dragged = nullptr;
     QTreeWidgetItem* m_dropFolder = nullptr;
