@@ -5,7 +5,9 @@
 namespace qrn::test {
 namespace {
 
-// The simulator with its schedule of warnings and errors switched on.
+// The simulator whose device time moves only when the test advances it (so the process neither
+// clears error registers a test has set nor runs past a scheduled event), with its schedule of
+// warnings and errors (an event period of 0 switches it off).
 struct ScheduledPeer {
     explicit ScheduledPeer(int eventPeriod)
     {
@@ -23,7 +25,7 @@ struct ScheduledPeer {
     }
     ~ScheduledPeer() { server.stop(); }
 
-    sim::SimServer server{1.0};
+    sim::SimServer server{1e-9};
     std::shared_ptr<sim::SimDevice> device;
     int port = 0;
 };
@@ -61,7 +63,7 @@ TEST(DeviceErrorMonitor, CountsTheErrorRegistersOfTheDevicesVersion)
 
 TEST(DeviceErrorMonitor, BitsOfTheRegistersAreTheActiveErrors)
 {
-    LivePeer peer({});
+    ScheduledPeer peer(0);
     ProgramSide program(peer.port);
     ASSERT_TRUE(program.identify());
     const CErrorTable table = loadedTable(program.device);

@@ -13,29 +13,6 @@ namespace {
 
 using ui::sErrorRow;
 
-// A simulated analyser with its schedule of warnings and errors.
-struct ScheduledPeer {
-    explicit ScheduledPeer(int eventPeriod)
-    {
-        sim::SimMatrix simMatrix;
-        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
-        const int version = simMatrix.newestVersion();
-        std::vector<sim::SimVariable> layout;
-        EXPECT_EQ(simMatrix.layout(version, layout), "");
-        sim::SimDeviceConfig config;
-        config.process.eventPeriodSeconds = eventPeriod;
-        device = std::make_shared<sim::SimDevice>(config, layout, version);
-        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
-        server.start();
-        port = server.endpoints().at(0).port;
-    }
-    ~ScheduledPeer() { server.stop(); }
-
-    sim::SimServer server{1.0};
-    std::shared_ptr<sim::SimDevice> device;
-    int port = 0;
-};
-
 std::vector<std::pair<std::string, std::string>> shown(ui::CScreenErrors& screen)
 {
     std::vector<std::pair<std::string, std::string>> rows;
@@ -106,7 +83,7 @@ TEST_F(ErrorScreen, TheSimulatorsScheduledErrorsAppearWithTheirTexts)
 
 TEST_F(ErrorScreen, AllDevicesListInDeviceOrderThenByNumber)
 {
-    LivePeer second{sim::SimDeviceConfig{}};
+    ScheduledPeer second{0};
     LiveProgram other{second.port, "GC Sued"};
     ASSERT_TRUE(other.identify());
     devices.add(first.device);

@@ -14,7 +14,7 @@ namespace {
 // The registrations put both screens into a main window, on the window's devices.
 TEST(LiveViewsInMainWindow, TheRegisteredScreensOpenOnTheWindowsDevice)
 {
-    LivePeer peer{sim::SimDeviceConfig{}};
+    ScheduledPeer peer{0};
     LiveProgram program(peer.port);
     ASSERT_TRUE(program.identify());
     TestDeviceList devices;

@@ -396,8 +396,9 @@ TEST(DlgAufzeichnen, KeepsItselfOpenOnABadIntervalOrPath)
         dialog.intervalEdit()->setText(c.interval);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.path << " " << c.interval;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dialog.path().toStdString(), folder.path() + "/" + c.path);
+        }
     }
 }
 
