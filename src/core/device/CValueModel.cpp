@@ -50,11 +50,22 @@ bool CValueModel::ReadBlock(const CDeviceValue& variant, const CDevice& device, 
     return device.Master().GetBlock(variant.registerNo, variant.registerCount, out.data());
 }
 
+sValueCoding CValueModel::CodingFor(const CDevice& device) const
+{
+    sValueCoding coding = m_coding;
+    const sDeviceIdentity& identity = device.Identity();
+    if (identity.byteOrder == kLowWordFirst || identity.byteOrder == kHighWordFirst)
+        coding.byteOrder = identity.byteOrder;
+    if (identity.textMode == kTextCodePage437 || identity.textMode == kTextUtf16)
+        coding.textMode = identity.textMode;
+    return coding;
+}
+
 bool CValueModel::ReadConverted(const CDeviceValue& variant, const CDevice& device, std::vector<std::uint8_t>& out) const
 {
     if (!ReadBlock(variant, device, out))
         return false;
-    ConvertRegisters(variant.type, out.data(), out.size(), m_coding);
+    ConvertRegisters(variant.type, out.data(), out.size(), CodingFor(device));
     return true;
 }
 
@@ -70,7 +81,7 @@ std::string CValueModel::ValueAsText(const CDeviceValue* value, const CDevice& d
     std::vector<std::uint8_t> memory;
     if (!ReadConverted(*variant, device, memory))
         return "???";
-    return FormatConverted(*variant, memory.data(), memory.size(), m_coding, textOptions(forFile));
+    return FormatConverted(*variant, memory.data(), memory.size(), CodingFor(device), textOptions(forFile));
 }
 
 bool CValueModel::ValueAsNumber(const CDeviceValue* value, const CDevice& device, double& number) const
@@ -178,7 +189,7 @@ std::string CValueModel::WriteFromRegisters(const CDeviceValue* value, CDevice& 
         return "the variable has no registers to write";
     auto data = std::make_shared<sMbWriteData>();
     std::memcpy(data->data.data(), memory, std::min(size, bytes));
-    ConvertRegisters(variant->type, data->data.data(), bytes, m_coding);
+    ConvertRegisters(variant->type, data->data.data(), bytes, CodingFor(device));
     device.Master().QueueWrite(variant->registerNo, variant->registerCount, std::move(data), std::move(target), tag);
     return {};
 }
@@ -192,7 +203,7 @@ std::string CValueModel::WriteFromText(const CDeviceValue* value, CDevice& devic
     if (variant->registerCount < 1 || variant->registerCount > 100)
         return "the variable has no registers to write";
     std::vector<std::uint8_t> wire;
-    std::string error = ParseValueText(*variant, text, m_coding, wire, now ? now() : std::time(nullptr));
+    std::string error = ParseValueText(*variant, text, CodingFor(device), wire, now ? now() : std::time(nullptr));
     if (!error.empty())
         return error;
     const std::string before = history ? ValueAsText(variant, device) : std::string();

@@ -72,6 +72,11 @@ public:
     // The NaN warning of the status table is shown once per run.
     bool TakeNanWarning() { return !m_nanWarned.exchange(true); }
 
+    // The coding of a device's registers: its own byte order and text mode once identification
+    // has read them, else the program-wide ones. Devices of one site may differ, so a device's
+    // values are never converted with another device's coding.
+    sValueCoding CodingFor(const CDevice& device) const;
+
 private:
     sValueTextOptions textOptions(bool forFile) const;
 

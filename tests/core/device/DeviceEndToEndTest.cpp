@@ -178,5 +178,68 @@ TEST(MissingValues, ReportNamesWhatTheVersionLacks)
     EXPECT_EQ(MissingValuesQuestion(matrix), "");
 }
 
+// One program, two devices of one site that code their registers differently: each device's
+// values are converted with its own byte order and text mode, whichever was identified last.
+TEST(LiveDevicesOfOneSite, EachDeviceKeepsItsOwnCoding)
+{
+    sim::SimDeviceConfig high;
+    high.coding.byteOrder = sim::ByteOrder::HighWordFirst;
+    high.coding.textMode = sim::TextMode::CodePage437;
+    sim::SimDeviceConfig low;
+    low.coding.byteOrder = sim::ByteOrder::LowWordFirst;
+    low.coding.textMode = sim::TextMode::Utf16;
+    LivePeer peerHigh(high), peerLow(low);
+
+    CMessageLists messages;
+    RecordingEvents events;
+    CValueModel model(shippedMatrix());
+    std::int64_t clock = 1000000;
+    auto connect = [&](CDevice& device, int port) {
+        sModbusSettings settings;
+        settings.ipAddress = "127.0.0.1";
+        settings.tcpPort = port;
+        device.Master().SetSettings(settings);
+        device.Master().SetTimings(fastTimings());
+        device.Reader().now = [&clock] { return ++clock; };
+        device.Master().Start();
+        device.Reader().Start();
+        return eventually([&] {
+            device.Reader().Step();
+            return device.Reader().Ready();
+        });
+    };
+    CDevice first("GC1", 0, 0, model, messages, events);
+    CDevice second("GC2", 0, 0, model, messages, events);
+    ASSERT_TRUE(connect(first, peerHigh.port));
+    ASSERT_TRUE(connect(second, peerLow.port)); // identified last: the program-wide coding is its
+
+    for (auto* peer : {&peerHigh, &peerLow}) {
+        ASSERT_TRUE(peer->device->setValue("SetColumnTemp_0", {85.25, ""}));
+        ASSERT_TRUE(peer->device->setValue("Messort", {0, "Kammer 3"}));
+    }
+    CMbId subscriber;
+    for (CDevice* device : {&first, &second})
+        for (const char* macro : {"SetColumnTemp_0", "Messort"}) {
+            const sMatrixDevice md = device->MatrixDevice();
+            ASSERT_TRUE(model.Subscribe(subscriber, model.Matrix().find(&md, macro), *device)) << macro;
+        }
+    auto text = [&](CDevice& device, const char* macro) {
+        const sMatrixDevice md = device.MatrixDevice();
+        return model.ValueAsText(model.Matrix().find(&md, macro), device);
+    };
+    for (CDevice* device : {&first, &second}) {
+        EXPECT_TRUE(eventually([&] { return text(*device, "Messort") == "Kammer 3"; }))
+            << device->Name() << ": " << text(*device, "Messort");
+        EXPECT_TRUE(eventually([&] {
+            const std::string t = text(*device, "SetColumnTemp_0");
+            return t == "85.2" || t == "85.3";
+        })) << device->Name() << ": " << text(*device, "SetColumnTemp_0");
+    }
+    // A write goes out in the coding of the device it is meant for.
+    ASSERT_EQ(model.WriteFromText(model.Matrix().find(nullptr, "SetColumnTemp_0"), first, "90,5", false), "");
+    EXPECT_TRUE(eventually([&] { auto v = peerHigh.device->value("SetColumnTemp_0");
+        return v && v->number == 90.5; }));
+}
+
 } // namespace
 } // namespace qrn::test
