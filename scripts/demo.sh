@@ -43,6 +43,38 @@ for _ in $(seq 100); do
 done
 cat "$log"
 
+# The demo keeps its own program data (settings, site files, history) in build/demo-home, so the
+# user's own sites stay untouched; QRN_DEMO_HOME chooses another folder.
+demo_home=$(realpath -m "${QRN_DEMO_HOME:-build/demo-home}")
+export XDG_DATA_HOME="$demo_home/data" XDG_CONFIG_HOME="$demo_home/config"
+mkdir -p "$XDG_DATA_HOME/QRNViewGC2.0" "$XDG_CONFIG_HOME/QRN" "$demo_home/documents"
+site_file="$XDG_DATA_HOME/QRNViewGC2.0/Demo-Anlage.xml"
+if [ ! -f "$site_file" ]; then
+  # Four simulated devices and one address where nothing answers ("keine Verbindung").
+  device() {
+    printf '    <device><name>%s</name><messwerknr>%s</messwerknr><state_messwerknr>1</state_messwerknr>' "$1" "$2"
+    printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport></device>\n' "$host" "$3"
+  }
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<site client="Stadtwerke Musterstadt" location="Übergabestation Nord" country="Deutschland" image_for_reports="">'
+    echo '  <devices>'
+    device GC-Nord 4711 "$port"
+    device GC-Sued 4712 "$((port + 1))"
+    device GC-West 4713 "$((port + 2))"
+    device Gateway 4714 "$((port + 3))"
+    device GC-Ost 4715 "$((port + 9))"
+    echo '  </devices>'
+    echo '</site>'
+  } >"$site_file"
+fi
+settings="$XDG_CONFIG_HOME/QRN/QRNViewGC.ini"
+if [ ! -f "$settings" ]; then
+  printf '[Settings]\nDefaultSite="Demo-Anlage"\nUserDataDir="%s"\n' "$demo_home/documents" >"$settings"
+  chmod 600 "$settings"
+fi
+
+echo "Demo site \"Demo-Anlage\" (data in $demo_home); master passwords: konfig5820 (level 2), experte5820 (level 3)"
 # The program itself, in the foreground, with the caller's arguments; the four simulated
 # devices stay reachable on $host ports $port..$((port + 3)) for as long as it runs.
 build/stage/bin/qrnviewgc "$@"

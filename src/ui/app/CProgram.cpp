@@ -10,15 +10,39 @@
 #include "core/matrix/CMatrixLoadError.h"
 #include "core/matrix/MatrixExport.h"
 #include "core/sites/CSiteStore.h"
+#include "core/errors/CDeviceErrorMonitor.h"
+#include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
+#include "ui/overview/RegisterOverview.h"
+#include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QThread>
 
 namespace qrn::ui {
+
+namespace {
+
+// Dialogs need a screen; under the offscreen or minimal platform (tests, scripts) the program
+// takes the defaults a program without windows takes.
+bool hasDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+} // namespace
+
+qrn::EMesswerkChoice CProgramDeviceEvents::AskUnexpectedMesswerkNr(qrn::CDevice& device, std::uint32_t expected,
+                                                                  std::uint32_t reported)
+{
+    if (!hasDisplay())
+        return qrn::CDeviceEvents::AskUnexpectedMesswerkNr(device, expected, reported);
+    return CDlgMesswerkNrUnexpected::ask(QApplication::activeWindow(), device, expected, reported);
+}
 
 void CProgramDeviceEvents::Warning(const qrn::CDevice& device, const std::string& text)
 {
@@ -81,6 +105,7 @@ void CProgram::bindSteps()
     s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
     s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
     s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
+    s.chooseSite = [this](qrn::CQRNViewGCApp&, const std::string& preselected) { return chooseSite(preselected); };
     s.loadSite = [this](qrn::CQRNViewGCApp&, const std::string& file) { return loadSite(file); };
     s.completeDevices = [this](qrn::CQRNViewGCApp&) { return completeDevices(); };
     s.waitForDevices = [this](qrn::CQRNViewGCApp&) { waitForDevices(); };
@@ -111,6 +136,8 @@ void CProgram::bindSteps()
             dispatchBroadcast(*m_shell, message, m_app.Language().Current());
     };
     s.closeOtherWindows = [this] {
+        if (m_statusBits)
+            m_statusBits->closeAll();
         if (m_windows)
             m_windows->closeToolWindows();
     };
@@ -215,10 +242,34 @@ bool CProgram::loadSite(const std::string& siteFile)
     return true;
 }
 
+std::optional<std::string> CProgram::chooseSite(const std::string& preselected)
+{
+    if (!hasDisplay()) {
+        if (m_app.ui.warn)
+            m_app.ui.warn("Keine Anlage gewählt: die Einstellung \"DefaultSite\" nennt keine vorhandene Anlage.");
+        return std::nullopt;
+    }
+    auto chosen = chooseSiteAtStart(nullptr, QString::fromStdString(m_app.Folders().AppDataFolder),
+                                    QString::fromStdString(preselected));
+    if (!chosen)
+        return std::nullopt;
+    return chosen->toStdString();
+}
+
 bool CProgram::completeDevices()
 {
     createSite();
     m_site->siteName = m_app.SiteName();
+    m_siteServices.site = m_site.get();
+    m_siteServices.access = m_access.get();
+    m_siteServices.settings = &m_app.Settings();
+    m_siteServices.settingsStore = &m_app.SettingsStore();
+    m_siteServices.appDataFolder = QString::fromStdString(m_app.Folders().AppDataFolder);
+    m_siteServices.mayRemoveDevice = [this](qrn::CDevice& device) {
+        return !m_windows || m_windows->mayRemoveDevice(handleOf(&device));
+    };
+    if (hasDisplay())
+        return completeDevicesAtStart(nullptr, m_siteServices, m_access->Level()) && !m_site->Devices().empty();
     if (m_site->Devices().empty()) {
         if (m_app.ui.warn)
             m_app.ui.warn("Die Anlage " + m_app.SiteName() + " hat kein Gerät.");
@@ -264,7 +315,52 @@ void CProgram::openMainWindow()
     m_windows = std::make_unique<CWindowManager>(*m_shell);
     QObject::connect(m_windows.get(), &CWindowManager::lastWindowClosed, qApp, &QCoreApplication::quit);
     bindStartupUi(m_app.ui, m_windows.get());
+    registerScreens();
+    if (!askMissingValues()) {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
+}
+
+void CProgram::registerScreens()
+{
+    // The value grid writes CSV numbers with the decimal mark of the settings.
+    m_model->csvDecimalComma = m_app.Settings().DecimalChar() == ',';
+    m_app.History().operatorName = [this] { return m_access->HistoryOperator(); };
+
+    if (!m_site->Devices().empty()) {
+        const qrn::sErrorTableLoad load =
+            qrn::LoadGlobalErrorTable(m_errorTable, m_app.Folders().ProgramFolder, *m_site->Devices().front());
+        for (const std::string& problem : load.problems)
+            m_app.MessageLists().AddPopupMessage("", "%s", problem.c_str());
+    }
+    m_errorServices.table = &m_errorTable;
+    registerValueScreens(*m_shell, m_valueServices);
+    registerErrorScreens(*m_shell, m_errorServices);
+
+    m_overviewServices.devices = m_deviceList.get();
+    m_overviewServices.siteTexts = [this] {
+        return sSiteTexts{QString::fromStdString(m_site->siteName), QString::fromStdString(m_site->client),
+                          QString::fromStdString(m_site->location), QString::fromStdString(m_site->country)};
+    };
+    m_overviewServices.errorTablePath = m_app.Folders().AppDataFolder + "/gcfeh.csv";
+    m_overviewServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
+    m_statusBits = &registerOverviewScreens(*m_shell, m_overviewServices);
+
+    m_siteServices.siteRenamed = [this](const QString& name) {
+        m_site->siteName = name.toStdString();
+        m_shell->setSite(name, !m_app.CommandLine().deviceOnCommandLine);
+    };
+    registerSiteDialogs(*m_shell, m_siteServices);
+}
+
+bool CProgram::askMissingValues()
+{
+    const std::string question = qrn::MissingValuesQuestion(m_matrix);
+    if (question.empty() || !hasDisplay())
+        return true;
+    return ui::askMissingValues(nullptr, question);
 }
 
 void CProgram::deviceHousekeeping()

@@ -2,11 +2,18 @@
 
 #include "core/access/CAccessControl.h"
 #include "core/device/CDeviceEvents.h"
+#include "core/errors/CErrorTable.h"
 #include "core/matrix/CVariableMatrix.h"
+#include "ui/errors/ErrorScreens.h"
+#include "ui/overview/OverviewServices.h"
+#include "ui/sites/SiteDialogs.h"
+#include "ui/values/ValueScreens.h"
 
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace qrn {
 class CQRNViewGCApp;
@@ -18,6 +25,7 @@ namespace qrn::ui {
 
 class CShellContext;
 class CSiteDeviceList;
+class CStatusBitsWindows;
 class CWindowManager;
 
 // The program's own answers to what devices report: warnings and information go to the pop-up
@@ -29,6 +37,8 @@ public:
     void setSite(qrn::CSiteStore* site) { m_site = site; }
 
     void Warning(const qrn::CDevice& device, const std::string& text) override;
+    qrn::EMesswerkChoice AskUnexpectedMesswerkNr(qrn::CDevice& device, std::uint32_t expected,
+                                                 std::uint32_t reported) override;
     void Information(const qrn::CDevice& device, const std::string& text) override;
     void MesswerkNrChanged(qrn::CDevice& device, bool numberChanged) override;
     void History(const qrn::CDevice& device, const std::string& line) override;
@@ -59,7 +69,10 @@ private:
     void createSite();
     bool openCommandLineDevice(const std::string& siteFile);
     bool loadSite(const std::string& siteFile);
+    std::optional<std::string> chooseSite(const std::string& preselected);
     bool completeDevices();
+    void registerScreens();
+    bool askMissingValues();
     void waitForDevices();
     void openMainWindow();
     void deviceHousekeeping();
@@ -75,6 +88,12 @@ private:
     std::unique_ptr<CSiteDeviceList> m_deviceList;
     std::unique_ptr<CShellContext> m_shell;
     std::unique_ptr<CWindowManager> m_windows;
+    CStatusBitsWindows* m_statusBits = nullptr;
+    qrn::CErrorTable m_errorTable;
+    sValueScreenServices m_valueServices;
+    sErrorScreenServices m_errorServices;
+    sOverviewServices m_overviewServices;
+    sSiteServices m_siteServices;
     QTimer m_timer;
 };
 
