@@ -87,9 +87,9 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-class Session {
+class CliRun {
 public:
-    Session(const sCliOptions& options, const sCliFolders& folders, std::ostream& out, std::ostream& err,
+    CliRun(const sCliOptions& options, const sCliFolders& folders, std::ostream& out, std::ostream& err,
             const std::atomic<bool>& interrupted)
         : m_options(options), m_folders(folders), m_out(out), m_err(err), m_interrupted(interrupted),
           m_history(folders.appDataFolder, folders.appDataFolder)
@@ -434,8 +434,8 @@ int RunCli(const sCliOptions& options, const sCliFolders& folders, std::ostream&
            const std::atomic<bool>& interrupted)
 {
     CreateFolderTree(folders.appDataFolder, 0700);
-    Session session(options, folders, out, err, interrupted);
-    return session.run();
+    CliRun cli(options, folders, out, err, interrupted);
+    return cli.run();
 }
 
 } // namespace qrn::cli

@@ -109,10 +109,10 @@ bool splitFormat(const std::string& format, sFormatParts& parts)
     return found;
 }
 
-std::string printOne(const std::string& spec, auto argument)
+std::string printOne(const std::string& conversion, auto argument)
 {
     char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), argument);
+    const int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), argument);
     if (n < 0)
         return {};
     return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
@@ -121,8 +121,8 @@ std::string printOne(const std::string& spec, auto argument)
 std::string formatWith(const sFormatParts& parts, double number, std::int64_t integer, bool isInteger)
 {
     if (isFloatConversion(parts.conversion)) {
-        const std::string spec = parts.prefix + "%" + parts.flags + parts.conversion + parts.suffix;
-        return printOne(spec, isInteger ? static_cast<double>(integer) : number);
+        const std::string conversion = parts.prefix + "%" + parts.flags + parts.conversion + parts.suffix;
+        return printOne(conversion, isInteger ? static_cast<double>(integer) : number);
     }
     std::int64_t value = integer;
     if (!isInteger) {
@@ -131,15 +131,15 @@ std::string formatWith(const sFormatParts& parts, double number, std::int64_t in
         value = static_cast<std::int64_t>(std::clamp(std::trunc(number), -9.2e18, 9.2e18));
     }
     const bool unsignedConversion = parts.conversion != 'd' && parts.conversion != 'i';
-    const std::string spec = parts.prefix + "%" + parts.flags + "ll" + parts.conversion + parts.suffix;
+    const std::string conversion = parts.prefix + "%" + parts.flags + "ll" + parts.conversion + parts.suffix;
     if (unsignedConversion) {
         // A negative number shows as its 32-bit pattern, as a C int handed to %X would.
         const unsigned long long bits = value < 0 && value >= INT32_MIN
             ? static_cast<unsigned long long>(static_cast<std::uint32_t>(value))
             : static_cast<unsigned long long>(value);
-        return printOne(spec, bits);
+        return printOne(conversion, bits);
     }
-    return printOne(spec, static_cast<long long>(value));
+    return printOne(conversion, static_cast<long long>(value));
 }
 
 void replaceDecimalPoint(std::string& text, bool decimalComma)

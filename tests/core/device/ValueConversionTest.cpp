@@ -11,7 +11,7 @@
 namespace qrn {
 namespace {
 
-struct VariableSpec {
+struct VariableRow {
     EValueType type = EValueType::Float;
     int registers = 2;
     std::string format = "%g";
@@ -20,16 +20,16 @@ struct VariableSpec {
 };
 
 // A descriptor as the matrix would give it (the tests own it; the ring points to itself).
-std::unique_ptr<CDeviceValue> makeVariable(const VariableSpec& spec)
+std::unique_ptr<CDeviceValue> makeVariable(const VariableRow& row)
 {
     auto v = std::make_unique<CDeviceValue>();
     v->macro = "Test";
-    v->type = spec.type;
+    v->type = row.type;
     v->registerNo = 100;
-    v->registerCount = spec.registers;
-    v->format = spec.format;
-    v->isUnsigned = spec.isUnsigned;
-    v->isHexadecimal = spec.isHexadecimal;
+    v->registerCount = row.registers;
+    v->format = row.format;
+    v->isUnsigned = row.isUnsigned;
+    v->isHexadecimal = row.isHexadecimal;
     return v;
 }
 
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReorderCase{EValueType::Text, 0, 7, iota(8), iota(8)}));
 
 struct TextCase {
-    VariableSpec spec;
+    VariableRow row;
     std::vector<std::uint8_t> wire; // high word first
     std::string text;
 };
@@ -121,7 +121,7 @@ class ValueText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ValueText, FormatsTheValue)
 {
-    auto v = makeVariable(GetParam().spec);
+    auto v = makeVariable(GetParam().row);
     EXPECT_EQ(textOfWire(*v, GetParam().wire, kHigh), GetParam().text);
 }
 
@@ -198,7 +198,7 @@ TEST(ValueConversion, NumberAsTextRoundsWholeNumbersAndQuotesHexForMinitab)
 // ---- writing from text
 
 struct ParseCase {
-    VariableSpec spec;
+    VariableRow row;
     std::string input;
     bool accepted;
     std::vector<std::uint8_t> wire; // high word first; checked when accepted and not empty
@@ -209,7 +209,7 @@ class WriteFromText : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(WriteFromText, AcceptsOrRefuses)
 {
     const auto& c = GetParam();
-    auto v = makeVariable(c.spec);
+    auto v = makeVariable(c.row);
     std::vector<std::uint8_t> wire;
     const std::string error = ParseValueText(*v, c.input, kHigh, wire, 1700000000);
     EXPECT_EQ(error.empty(), c.accepted) << c.input << ": " << error;
