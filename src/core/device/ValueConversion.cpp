@@ -56,11 +56,15 @@ struct sFormatParts {
     std::string suffix;
 };
 
-bool isIntegerConversion(char c) { return std::strchr("diouxX", c) != nullptr; }
-bool isFloatConversion(char c) { return std::strchr("eEfFgGaA", c) != nullptr; }
+// strchr finds the terminating zero too: a zero byte is never a conversion.
+bool isIntegerConversion(char c) { return c != '\0' && std::strchr("diouxX", c) != nullptr; }
+bool isFloatConversion(char c) { return c != '\0' && std::strchr("eEfFgGaA", c) != nullptr; }
 
 bool splitFormat(const std::string& format, sFormatParts& parts)
 {
+    // The format goes to snprintf as a C string: a zero byte would cut it short.
+    if (format.find('\0') != std::string::npos)
+        return false;
     std::size_t i = 0;
     bool found = false;
     std::string* literal = &parts.prefix;

@@ -290,3 +290,13 @@ TEST(ValueConversion, TextInUtf16ModeIsWrittenAsUtf16)
 
 } // namespace
 } // namespace qrn
+
+// A display format with a zero byte once made a zero count as a conversion (strchr finds the
+// terminator), so snprintf got a cut format; such a format falls back to the plain number.
+TEST(ValueConversion, ZeroByteInAFormatIsNoConversion)
+{
+    EXPECT_EQ(qrn::FormatNumber(std::string("%.2\0", 4), 1.5), "1.5");
+    EXPECT_EQ(qrn::FormatNumber(std::string("%.2f\0x", 6), 1.5), "1.5");
+    EXPECT_EQ(qrn::FormatInteger(std::string("%\0", 2), 7), "7");
+    EXPECT_EQ(qrn::FormatNumber("%.2f", 1.5), "1.50");
+}
