@@ -4,9 +4,7 @@
 #include "core/app/Texts.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -21,11 +19,6 @@ namespace qrn::ui {
 namespace {
 
 QString caption() { return QString::fromStdString(LoadText(62)); }
-
-sScreenRect toRect(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -75,36 +68,6 @@ int ReportCommandLineError(int argc, char* argv[], const std::string& programPat
         QMessageBox::warning(nullptr, caption(), QString::fromStdString(usage));
     }
     return 2;
-}
-
-sStartupUi MakeQtStartupUi()
-{
-    sStartupUi ui;
-    ui.warn = [](const std::string& text) {
-        QMessageBox::warning(QApplication::activeWindow(), caption(), QString::fromStdString(text));
-    };
-    ui.askOkCancel = [](const std::string& text) {
-        return QMessageBox::warning(QApplication::activeWindow(), caption(), QString::fromStdString(text),
-                                    QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
-    };
-    ui.chooseFolder = [](const std::string& title, const std::string& start) -> std::optional<std::string> {
-        QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(title),
-                                                           QString::fromStdString(start));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen.toStdString();
-    };
-    ui.monitors = [] {
-        std::vector<sScreenRect> monitors;
-        if (QScreen* primary = QGuiApplication::primaryScreen())
-            monitors.push_back(toRect(primary->availableGeometry()));
-        for (QScreen* screen : QGuiApplication::screens())
-            if (screen != QGuiApplication::primaryScreen())
-                monitors.push_back(toRect(screen->availableGeometry()));
-        return monitors;
-    };
-    return ui;
 }
 
 } // namespace qrn::ui

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "core/app/CQRNViewGCApp.h"
-
 #include <string>
 
 namespace qrn::ui {
-
-// Message boxes, the folder chooser and the monitor list of the Qt front end for the start-up.
-sStartupUi MakeQtStartupUi();
 
 // True when a window can be shown: a display is named and Qt is not told to draw off-screen.
 bool DisplayAvailable();

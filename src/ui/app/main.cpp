@@ -25,7 +25,6 @@ int main(int argc, char* argv[])
     qrn::ui::theme::applyProgramStyle(application);
 
     qrn::CQRNViewGCApp app(qrn::SystemEnvironment(), qrn::CurrentExecutablePath());
-    app.ui = qrn::ui::MakeQtStartupUi();
 
     qrn::ui::CProgram program(app);
 

@@ -1,4 +1,5 @@
 #include "ui/shell/CMainFrame.h"
+#include "ui/shell/StartupUi.h"
 
 #include "core/app/Texts.h"
 #include "ui/controls/Theme.h"
@@ -19,26 +20,6 @@
 #include <QToolButton>
 
 namespace qrn::ui {
-
-namespace {
-
-std::vector<qrn::sScreenRect> monitorRects()
-{
-    std::vector<qrn::sScreenRect> rects;
-    QList<QScreen*> screens = QGuiApplication::screens();
-    // The primary monitor first.
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        screens.removeAll(primary);
-        screens.prepend(primary);
-    }
-    for (QScreen* s : screens) {
-        const QRect g = s->availableGeometry();
-        rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-    }
-    return rects;
-}
-
-} // namespace
 
 CMainFrame::CMainFrame(CShellContext& context, DeviceHandle current, DeviceHandle selected, int startScreen,
                        QWidget* parent)

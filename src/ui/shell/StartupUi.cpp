@@ -53,19 +53,22 @@ void bindStartupUi(qrn::sStartupUi& ui, const CWindowManager* windows)
         CDlgSplashScreen splash;
         splash.exec();
     };
-    ui.monitors = [] {
-        std::vector<qrn::sScreenRect> rects;
-        QList<QScreen*> screens = QGuiApplication::screens();
-        if (QScreen* primary = QGuiApplication::primaryScreen()) {
-            screens.removeAll(primary);
-            screens.prepend(primary);
-        }
-        for (QScreen* s : screens) {
-            const QRect g = s->availableGeometry();
-            rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-        }
-        return rects;
-    };
+    ui.monitors = monitorRects;
+}
+
+std::vector<qrn::sScreenRect> monitorRects()
+{
+    std::vector<qrn::sScreenRect> rects;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (QScreen* s : screens) {
+        const QRect g = s->availableGeometry();
+        rects.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+    return rects;
 }
 
 void dispatchBroadcast(CShellContext& context, unsigned message, int language)
