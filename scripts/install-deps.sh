@@ -10,7 +10,7 @@ packages=(
   libxml2-dev libcurl4-openssl-dev zlib1g-dev libpcre2-dev libssl-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
   libmodbus-dev mbpoll socat
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()
