@@ -131,7 +131,7 @@ void CScreenValues::rebuild()
         return;
     }
     if (m_tree->topLevelItemCount() > 0) {
-        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+        m_tree->selectFirstMenu();
         fillGrid();
     } else {
         m_grid->clearRows();

@@ -116,6 +116,23 @@ bool CTree_Values::selectPath(const QString& path)
     return false;
 }
 
+void CTree_Values::selectFirstMenu()
+{
+    QTreeWidgetItem* item = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+    auto hasVariables = [](const QTreeWidgetItem* i) {
+        const auto* menu = static_cast<const qrn::CTreeItem*>(i->data(0, kMenuRole).value<void*>());
+        return menu && !menu->members.empty();
+    };
+    while (item && !hasVariables(item) && item->childCount() > 0)
+        item = item->child(0);
+    if (!item)
+        return;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(item);
+    m_selectedPath = item->data(0, Qt::UserRole).toString();
+}
+
 const qrn::CTreeItem* CTree_Values::selectedMenu() const
 {
     const QTreeWidgetItem* item = currentItem();

@@ -24,6 +24,9 @@ public:
     // Coordinate of the selected menu ("selectedlist"); selecting one expands its parents.
     QString selectedPath() const { return m_selectedPath; }
     bool selectPath(const QString& path);
+    // Selects the first menu, or, when it is a heading without variables of its own, the first
+    // submenu below it that has some (so the grid is not empty when the screen opens).
+    void selectFirstMenu();
     QString filter() const { return m_filter; }
     // Whether a variable of a menu is shown under the current filter.
     bool variableMatches(const qrn::CDeviceValue& value) const;

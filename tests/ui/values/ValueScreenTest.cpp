@@ -96,6 +96,13 @@ TEST_F(ValueScreen, ListsTheMenusOfTheAnalyserWithLiveValues)
     screen->grab().save("/tmp/values_screen.png");
 }
 
+TEST_F(ValueScreen, OpensOnTheFirstMenuThatHasVariables)
+{
+    // The first heading ("Messwerte") has only submenus: the screen opens on "Pfad 1" below it.
+    EXPECT_EQ(screen->tree().selectedPath(), menuOf(program.find("Conc_C1_1")));
+    EXPECT_GE(rowOf(grid(), "Conc_C1_1"), 0);
+}
+
 TEST_F(ValueScreen, AValueWrittenAtLevelTwoIsReadBackAndLogged)
 {
     program.access.SetAccessLevel(kLevelConfigurator, "");
