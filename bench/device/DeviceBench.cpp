@@ -5,8 +5,8 @@
 #include "core/device/CValueModel.h"
 #include "core/device/sDeviceReader.h"
 #include "core/matrix/CVariableMatrix.h"
-#include "tools/gcsim/SimMatrix.h"
-#include "tools/gcsim/SimServer.h"
+
+#include "bench/support/LiveBenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,71 +18,11 @@ namespace {
 
 using namespace qrn;
 
-const std::string kStage = std::string(QRN_BINARY_DIR) + "/stage";
-
-CVariableMatrix& matrix()
-{
-    static CVariableMatrix m;
-    static bool loaded = [] {
-        const auto appData = std::filesystem::temp_directory_path() / "qrn-device-bench";
-        std::filesystem::create_directories(appData);
-        m.load(sMatrixFolders{kStage, appData.string()});
-        return true;
-    }();
-    (void)loaded;
-    return m;
-}
-
-// One simulated device on loopback and the program's device, identified and with its status
-// table registered and read.
-struct LiveSetup {
-    LiveSetup() : model(matrix()), device("GC1", 0, 0, model, messages, events)
-    {
-        sim::SimMatrix simMatrix;
-        simMatrix.load(kStage);
-        std::vector<sim::SimVariable> layout;
-        simMatrix.layout(simMatrix.newestVersion(), layout);
-        peer = std::make_shared<sim::SimDevice>(sim::SimDeviceConfig{}, layout, simMatrix.newestVersion());
-        server.addTcpDevice(peer, "127.0.0.1", 0);
-        server.start();
-        sModbusSettings settings;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = server.endpoints().at(0).port;
-        device.Master().SetSettings(settings);
-        sModbusTimings timings;
-        timings.pauseAfterTcpResponseMs = 1;
-        timings.idlePauseMs = 5;
-        device.Master().SetTimings(timings);
-        device.Master().Start();
-        device.Reader().now = [this] { return ++clock; };
-        device.Reader().Start();
-        for (int i = 0; i < 1000 && !device.Reader().Ready(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            device.Reader().Step();
-        }
-    }
-    ~LiveSetup() { server.stop(); }
-
-    sim::SimServer server{1.0};
-    std::shared_ptr<sim::SimDevice> peer;
-    CMessageLists messages;
-    CDeviceEvents events;
-    CValueModel model;
-    CDevice device;
-    std::int64_t clock = 1000;
-};
-
-LiveSetup& live()
-{
-    static LiveSetup setup;
-    return setup;
-}
-
 // One sample of the 176 entries; the reader takes one per second of wall clock, so the time per
 // iteration is the share of each second a device's table costs.
 void BM_StatusTableSample(benchmark::State& state)
 {
-    LiveSetup& s = live();
+    bench::LiveBenchDevice& s = bench::live();
     if (!s.device.Reader().Ready()) {
         state.SkipWithError("device not identified");
         return;
@@ -100,7 +40,7 @@ BENCHMARK(BM_StatusTableSample)->Unit(benchmark::kMicrosecond);
 // and formatted, 1000 per iteration.
 void BM_ValueTextThroughCache(benchmark::State& state)
 {
-    LiveSetup& s = live();
+    bench::LiveBenchDevice& s = bench::live();
     const CDeviceWerte& version = *s.device.Identity().matrixVersion;
     std::vector<const CDeviceValue*> values;
     CMbId subscriber;
@@ -151,11 +91,11 @@ void BM_StatusTableSetUp(benchmark::State& state)
 {
     CMessageLists messages;
     CDeviceEvents events;
-    CValueModel model(matrix());
+    CValueModel model(bench::shippedMatrix());
     std::size_t bytes = 0;
     for (auto _ : state) {
         CDevice device("GC", 0, 0, model, messages, events);
-        device.SelectMatrixVersion(matrix().versionAt(matrix().versionCount() - 1).versionNumber);
+        device.SelectMatrixVersion(bench::shippedMatrix().versionAt(bench::shippedMatrix().versionCount() - 1).versionNumber);
         device.Reader().Table().SetUp();
         bytes = device.Reader().Table().HistoryBytes();
         benchmark::DoNotOptimize(bytes);

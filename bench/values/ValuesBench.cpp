@@ -1,16 +1,13 @@
 // The value grid's one-second tick with many rows: value and unit texts from the register cache
 // of a simulated analyser on loopback, with and without a CSV recording line per tick.
 
-#include "core/app/CMessageLists.h"
 #include "core/device/CDevice.h"
-#include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"
 #include "core/device/sDeviceReader.h"
 #include "core/matrix/CTreeItem.h"
 #include "core/matrix/CVariableMatrix.h"
-#include "tools/gcsim/SimMatrix.h"
-#include "tools/gcsim/SimServer.h"
 #include "ui/values/CGridValues.h"
+#include "bench/support/LiveBenchDevice.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -23,54 +20,7 @@ namespace {
 
 using namespace qrn;
 
-const std::string kStage = std::string(QRN_BINARY_DIR) + "/stage";
 const std::filesystem::path kScratch = std::filesystem::temp_directory_path() / "qrn-values-bench";
-
-struct LiveSetup {
-    LiveSetup() : model(matrix), device("GC1", 0, 0, model, messages, events)
-    {
-        std::filesystem::create_directories(kScratch);
-        matrix.load(sMatrixFolders{kStage, kScratch.string()});
-        sim::SimMatrix simMatrix;
-        simMatrix.load(kStage);
-        std::vector<sim::SimVariable> layout;
-        simMatrix.layout(simMatrix.newestVersion(), layout);
-        peer = std::make_shared<sim::SimDevice>(sim::SimDeviceConfig{}, layout, simMatrix.newestVersion());
-        server.addTcpDevice(peer, "127.0.0.1", 0);
-        server.start();
-        sModbusSettings settings;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = server.endpoints().at(0).port;
-        device.Master().SetSettings(settings);
-        sModbusTimings timings;
-        timings.pauseAfterTcpResponseMs = 1;
-        timings.idlePauseMs = 5;
-        device.Master().SetTimings(timings);
-        device.Master().Start();
-        device.Reader().now = [this] { return ++clock; };
-        device.Reader().Start();
-        for (int i = 0; i < 1000 && !device.Reader().Ready(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            device.Reader().Step();
-        }
-    }
-    ~LiveSetup() { server.stop(); }
-
-    sim::SimServer server{1.0};
-    std::shared_ptr<sim::SimDevice> peer;
-    CVariableMatrix matrix;
-    CMessageLists messages;
-    CDeviceEvents events;
-    CValueModel model;
-    CDevice device;
-    std::int64_t clock = 1000;
-};
-
-LiveSetup& live()
-{
-    static LiveSetup setup;
-    return setup;
-}
 
 // A menu of `rows` variables of the device's version (repeating them when the version has fewer).
 CTreeItem bigMenu(const CDevice& device, int rows)
@@ -88,7 +38,7 @@ CTreeItem bigMenu(const CDevice& device, int rows)
 
 void refreshGrid(benchmark::State& state, bool record)
 {
-    LiveSetup& s = live();
+    bench::LiveBenchDevice& s = bench::live();
     if (!s.device.Reader().Ready()) {
         state.SkipWithError("device not identified");
         return;
@@ -101,6 +51,7 @@ void refreshGrid(benchmark::State& state, bool record)
     grid.fillFromMenu(s.device, menu, QStringLiteral("GC1: bench"));
     std::time_t clock = 1765540800;
     grid.setClock([&] { return ++clock; });
+    std::filesystem::create_directories(kScratch);
     const std::string path = (kScratch / "bench.csv").string();
     if (record && !grid.startRecording(QString::fromStdString(path), 1).isEmpty()) {
         state.SkipWithError("cannot record");

@@ -195,18 +195,8 @@ TEST(LiveDevicesOfOneSite, EachDeviceKeepsItsOwnCoding)
     CValueModel model(shippedMatrix());
     std::int64_t clock = 1000000;
     auto connect = [&](CDevice& device, int port) {
-        sModbusSettings settings;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = port;
-        device.Master().SetSettings(settings);
-        device.Master().SetTimings(fastTimings());
-        device.Reader().now = [&clock] { return ++clock; };
-        device.Master().Start();
-        device.Reader().Start();
-        return eventually([&] {
-            device.Reader().Step();
-            return device.Reader().Ready();
-        });
+        connectToLoopback(device, port, clock);
+        return identifyDevice(device);
     };
     CDevice first("GC1", 0, 0, model, messages, events);
     CDevice second("GC2", 0, 0, model, messages, events);
@@ -219,14 +209,9 @@ TEST(LiveDevicesOfOneSite, EachDeviceKeepsItsOwnCoding)
     }
     CMbId subscriber;
     for (CDevice* device : {&first, &second})
-        for (const char* macro : {"SetColumnTemp_0", "Messort"}) {
-            const sMatrixDevice md = device->MatrixDevice();
-            ASSERT_TRUE(model.Subscribe(subscriber, model.Matrix().find(&md, macro), *device)) << macro;
-        }
-    auto text = [&](CDevice& device, const char* macro) {
-        const sMatrixDevice md = device.MatrixDevice();
-        return model.ValueAsText(model.Matrix().find(&md, macro), device);
-    };
+        for (const char* macro : {"SetColumnTemp_0", "Messort"})
+            ASSERT_TRUE(model.Subscribe(subscriber, findFor(*device, macro), *device)) << macro;
+    auto text = [&](CDevice& device, const char* macro) { return model.ValueAsText(findFor(device, macro), device); };
     for (CDevice* device : {&first, &second}) {
         EXPECT_TRUE(eventually([&] { return text(*device, "Messort") == "Kammer 3"; }))
             << device->Name() << ": " << text(*device, "Messort");

@@ -32,6 +32,18 @@ TEST(DeviceStatusTable, CatchesUpFiveMissedSecondsButNotAMinute)
     EXPECT_EQ(table.SamplesTaken(), 9);
 }
 
+TEST(DeviceStatusTable, TheNewerShippedVersionsHoldEveryEntry)
+{
+    CVariableMatrix& matrix = shippedMatrix();
+    for (int number : {300, 310}) {
+        const sMatrixDevice device{matrix.version(number), number, false};
+        ASSERT_NE(device.version, nullptr) << number;
+        for (int i = 0; i < CDeviceStatusTable::kEntryCount; ++i)
+            EXPECT_NE(matrix.find(&device, CDeviceStatusTable::MacroOf(i)), nullptr)
+                << CDeviceStatusTable::MacroOf(i) << " in " << number;
+    }
+}
+
 TEST(DeviceStatusTable, EntriesHaveFixedMacrosAndMissingOnesReadNoValue)
 {
     EXPECT_EQ(CDeviceStatusTable::MacroOf(0), "MatrixVersion");

@@ -80,27 +80,56 @@ inline CVariableMatrix& shippedMatrix()
     return *matrix;
 }
 
-// A simulated device on a loopback port.
-class LivePeer {
+// A simulated device on a loopback port, laid out from the shipped matrix. Device time runs at
+// `speed` times the clock.
+class SimPeer {
 public:
-    explicit LivePeer(sim::SimDeviceConfig config)
+    SimPeer(sim::SimDeviceConfig config, double speed) : server(speed)
     {
         sim::SimMatrix simMatrix;
         EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
         const int version = config.matrixVersion ? config.matrixVersion : simMatrix.newestVersion();
         std::vector<sim::SimVariable> layout;
         EXPECT_EQ(simMatrix.layout(version, layout), "");
-        config.process.eventPeriodSeconds = 0; // no scheduled errors: the tests set them
         device = std::make_shared<sim::SimDevice>(config, layout, version);
         EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
         server.start();
         port = server.endpoints().at(0).port;
     }
-    ~LivePeer() { server.stop(); }
+    ~SimPeer() { server.stop(); }
 
-    sim::SimServer server{1.0};
+    sim::SimServer server;
     std::shared_ptr<sim::SimDevice> device;
     int port = 0;
+};
+
+// A living device without scheduled errors: the tests set them.
+class LivePeer : public SimPeer {
+public:
+    explicit LivePeer(sim::SimDeviceConfig config) : SimPeer(withoutEvents(config), 1.0) {}
+
+private:
+    static sim::SimDeviceConfig withoutEvents(sim::SimDeviceConfig config)
+    {
+        config.process.eventPeriodSeconds = 0;
+        return config;
+    }
+};
+
+// The simulator whose device time moves only when the test advances it (so the process neither
+// clears error registers a test has set nor runs past a scheduled event), with its schedule of
+// warnings and errors (an event period of 0 switches it off).
+class ScheduledPeer : public SimPeer {
+public:
+    explicit ScheduledPeer(int eventPeriod) : SimPeer(withEvents(eventPeriod), 1e-9) {}
+
+private:
+    static sim::SimDeviceConfig withEvents(int eventPeriod)
+    {
+        sim::SimDeviceConfig config;
+        config.process.eventPeriodSeconds = eventPeriod;
+        return config;
+    }
 };
 
 // Polls `condition` every 10 ms for up to 10 s (a ceiling, not a measured time).
@@ -124,37 +153,47 @@ inline sModbusTimings fastTimings()
     return t;
 }
 
+// Connects a device's master to a port on loopback with short pauses and gives its reader a clock
+// that the test owns.
+inline void connectToLoopback(CDevice& device, int port, std::int64_t& clock)
+{
+    sModbusSettings settings;
+    settings.useTcp = true;
+    settings.ipAddress = "127.0.0.1";
+    settings.tcpPort = port;
+    device.Master().SetSettings(settings);
+    device.Master().SetTimings(fastTimings());
+    device.Reader().now = [&clock] { return ++clock; };
+    device.Master().Start();
+}
+
+// Steps the reader (as the one-second timer does) until it has identified the device and read its
+// status table once.
+inline bool identifyDevice(CDevice& device)
+{
+    device.Reader().Start();
+    return eventually([&device] {
+        device.Reader().Step();
+        return device.Reader().Ready();
+    });
+}
+
+inline const CDeviceValue* findFor(const CDevice& device, const char* macro)
+{
+    const sMatrixDevice md = device.MatrixDevice();
+    return device.Model().Matrix().find(&md, macro);
+}
+
 // The program's side of one device connected to a port on loopback.
 struct ProgramSide {
     explicit ProgramSide(int port, std::uint32_t messwerknr = 0, int state = 0)
         : model(shippedMatrix()), device("GC1", messwerknr, state, model, messages, events)
     {
-        sModbusSettings settings;
-        settings.useTcp = true;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = port;
-        device.Master().SetSettings(settings);
-        device.Master().SetTimings(fastTimings());
-        device.Reader().now = [this] { return ++clock; };
-        device.Master().Start();
+        connectToLoopback(device, port, clock);
     }
 
-    // Steps the reader (as the one-second timer does) until it has identified the device and
-    // read its status table once.
-    bool identify()
-    {
-        device.Reader().Start();
-        return eventually([this] {
-            device.Reader().Step();
-            return device.Reader().Ready();
-        });
-    }
-
-    const CDeviceValue* find(const char* macro) const
-    {
-        const sMatrixDevice md = device.MatrixDevice();
-        return model.Matrix().find(&md, macro);
-    }
+    bool identify() { return identifyDevice(device); }
+    const CDeviceValue* find(const char* macro) const { return findFor(device, macro); }
 
     std::int64_t clock = 1000000;
     CMessageLists messages;

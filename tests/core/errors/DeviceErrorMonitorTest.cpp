@@ -5,31 +5,6 @@
 namespace qrn::test {
 namespace {
 
-// The simulator whose device time moves only when the test advances it (so the process neither
-// clears error registers a test has set nor runs past a scheduled event), with its schedule of
-// warnings and errors (an event period of 0 switches it off).
-struct ScheduledPeer {
-    explicit ScheduledPeer(int eventPeriod)
-    {
-        sim::SimMatrix simMatrix;
-        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
-        const int version = simMatrix.newestVersion();
-        std::vector<sim::SimVariable> layout;
-        EXPECT_EQ(simMatrix.layout(version, layout), "");
-        sim::SimDeviceConfig config;
-        config.process.eventPeriodSeconds = eventPeriod;
-        device = std::make_shared<sim::SimDevice>(config, layout, version);
-        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
-        server.start();
-        port = server.endpoints().at(0).port;
-    }
-    ~ScheduledPeer() { server.stop(); }
-
-    sim::SimServer server{1e-9};
-    std::shared_ptr<sim::SimDevice> device;
-    int port = 0;
-};
-
 CErrorTable loadedTable(const CDevice& device)
 {
     CErrorTable table;

@@ -11,53 +11,6 @@ using namespace qrn::test;
 
 namespace {
 
-// The device status table's macros, in table order.
-std::vector<std::string> statusTableMacros()
-{
-    std::vector<std::string> m = {"MatrixVersion", "Messort", "GCVariante", "GC5820Status", "MSMode"};
-    for (int i = 0; i < 8; ++i)
-        m.push_back("MSList_" + std::to_string(i));
-    for (const char* s : {"MSStreamCount", "RefMaxCount", "RefCount", "CalStartCount", "CalMaxCount", "CalCount",
-                          "CalAverageCount", "CalculatedJob", "SelectedValve", "SamplingChannel"})
-        m.push_back(s);
-    for (const char* s : {"ALL", "S1", "S2", "S3", "S4", "Ref", "Cal"}) {
-        m.push_back(std::string("StreamNo_") + s);
-        m.push_back(std::string("StreamStatus_") + s);
-    }
-    for (const char* s : {"UnitHs", "ConnectStatus", "CabinetTemp", "ColumnMode"})
-        m.push_back(s);
-    for (int i = 0; i < 3; ++i)
-        m.push_back("ColumnEnable_" + std::to_string(i));
-    m.push_back("FixedValve");
-    m.push_back("InstrumentState");
-    for (int i = 0; i < 3; ++i)
-        m.push_back("ColumnState_" + std::to_string(i));
-    m.push_back("CurrentRunningTime");
-    for (int i = 0; i < 3; ++i)
-        for (const char* s : {"NumberPeaks_", "NumberNamedPeaks_", "NumberUnNamedPeaks_"})
-            m.push_back(s + std::to_string(i));
-    for (const char* s : {"SampleGasMode", "SampleGasSource", "CarrierGasMode_0", "CarrierGasSource_0",
-                          "CarrierGasMode_1", "CarrierGasSource_1"})
-        m.push_back(s);
-    for (int i = 0; i < 48; ++i)
-        m.push_back("ErrorTab_" + std::to_string(i));
-    for (const char* s : {"HinStatus", "WarnStatus", "WarnContactStatus", "ErrorStatus", "ErrorContactStatus",
-                          "FrontkeyStatus", "CodewortStatus", "CpSerialNumber", "GasAnalyzerNo", "MSInfo"})
-        m.push_back(s);
-    for (int i = 0; i < 20; ++i)
-        m.push_back("DiWarnText_" + std::to_string(i));
-    for (int i = 1; i <= 4; ++i)
-        m.push_back("Ho_S" + std::to_string(i));
-    for (int c = 0; c < 3; ++c)
-        for (const char* s : {"SetColumnTemp_", "ColumnTemp_", "SetInjectorTemp_", "InjectorTemp_", "SetColumnPressure_",
-                              "ColumnPressure_"})
-            m.push_back(s + std::to_string(c));
-    for (const char* s : {"SampleGas", "SampleGasMin", "SampleGasMax", "SampleGasSetVal", "SampleGasDev", "CarrierGas_0",
-                          "CarrierGasMin_0", "CarrierGasMax_0", "CarrierGasSetVal_0", "CarrierGasDev_0", "CarrierGas_1"})
-        m.push_back(s);
-    return m;
-}
-
 class ShippedMatrix : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -96,18 +49,15 @@ TEST_F(ShippedMatrix, HasTheThreeVersionsSharingRows)
     EXPECT_NE(flow->nextVariant, flow);
 }
 
-TEST_F(ShippedMatrix, NewVersionsHoldEveryStatusTableMacro)
+// The status-table macros themselves are checked against the shipped data by the device tests,
+// which own that list.
+TEST_F(ShippedMatrix, EveryVersionHoldsTheIdentificationMacros)
 {
-    auto macros = statusTableMacros();
-    ASSERT_EQ(macros.size(), 176u);
-    for (int number : {300, 310}) {
-        sMatrixDevice device{s_matrix->version(number), number, false};
-        for (const auto& macro : macros)
-            EXPECT_NE(s_matrix->find(&device, macro), nullptr) << macro << " in " << number;
-    }
-    for (const char* macro : {"ModbusTcpTextMode", "ModbusTcpByteOrder", "GCVariante", "MatrixVersion"}) {
-        sMatrixDevice device{s_matrix->version(12), 12, false};
-        EXPECT_NE(s_matrix->find(&device, macro), nullptr) << macro;
+    for (std::size_t v = 0; v < s_matrix->versionCount(); ++v) {
+        const CDeviceWerte& version = s_matrix->versionAt(v);
+        sMatrixDevice device{&version, version.versionNumber, false};
+        for (const char* macro : {"ModbusTcpTextMode", "ModbusTcpByteOrder", "GCVariante", "MatrixVersion"})
+            EXPECT_NE(s_matrix->find(&device, macro), nullptr) << macro << " in " << version.versionNumber;
     }
 }
 

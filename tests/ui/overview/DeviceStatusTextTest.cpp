@@ -19,10 +19,10 @@ TEST(DeviceStatusText, FollowsTheStatusWordOfTheSitesDevices)
     RecordingEvents events;
     CValueModel model(shippedMatrix());
     CSiteStore store(appData.path().toStdString(), model, messages, events);
-    SimPeer peer(LiveSite::analyser(), kStill);
+    auto peer = quietPeer(LiveSite::analyser(), kStill);
     sDeviceRecord live;
     live.ipadresse = "127.0.0.1";
-    live.ipport = peer.port;
+    live.ipport = peer->port;
     sDeviceRecord dead = live;
     dead.ipport = deadPort();
     CDevice& gc = store.AddDevice(live, "GC-Nord", 0, 0, false);
@@ -45,7 +45,7 @@ TEST(DeviceStatusText, FollowsTheStatusWordOfTheSitesDevices)
         {0x0001, "OK", ConnectionLevel::Ok},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(peer.device->setValue("GC5820Status", {static_cast<double>(c.word), ""}));
+        ASSERT_TRUE(peer->device->setValue("GC5820Status", {static_cast<double>(c.word), ""}));
         EXPECT_TRUE(eventually([&] {
             gc.Reader().Step();
             gone.Reader().Step();
@@ -54,7 +54,7 @@ TEST(DeviceStatusText, FollowsTheStatusWordOfTheSitesDevices)
     }
     EXPECT_EQ(list.connectionState(handleOf(&gone)), (sConnectionState{"keine Verbindung", ConnectionLevel::Fault}));
     // A broken connection leaves the table's last sample behind; it no longer counts.
-    peer.server.stop();
+    peer->server.stop();
     EXPECT_TRUE(eventually([&] { return list.connectionState(handleOf(&gc)).text == "keine Verbindung"; }));
 }
 

@@ -47,30 +47,14 @@ inline int deadPort()
     return ntohs(addr.sin_port);
 }
 
-// A simulator whose process clock runs `timeScale` times real time; a tiny scale holds the
-// process still so that the values a test sets stay.
-class SimPeer {
-public:
-    SimPeer(sim::SimDeviceConfig config, double timeScale)
-        : server(timeScale)
-    {
-        sim::SimMatrix simMatrix;
-        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
-        const int version = config.matrixVersion ? config.matrixVersion : simMatrix.newestVersion();
-        std::vector<sim::SimVariable> layout;
-        EXPECT_EQ(simMatrix.layout(version, layout), "");
-        config.process.eventPeriodSeconds = 0;
-        device = std::make_shared<sim::SimDevice>(config, layout, version);
-        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
-        server.start();
-        port = server.endpoints().at(0).port;
-    }
-    ~SimPeer() { server.stop(); }
-
-    sim::SimServer server;
-    std::shared_ptr<sim::SimDevice> device;
-    int port = 0;
-};
+// A simulator (SimPeer of the device tests) whose process clock runs `timeScale` times real time,
+// without scheduled errors; a tiny scale holds the process still so that the values a test sets
+// stay.
+inline std::unique_ptr<SimPeer> quietPeer(sim::SimDeviceConfig config, double timeScale)
+{
+    config.process.eventPeriodSeconds = 0;
+    return std::make_unique<SimPeer>(config, timeScale);
+}
 
 inline constexpr double kStill = 1e-6;
 
@@ -97,21 +81,13 @@ public:
     {
         int port = deadPort();
         if (config) {
-            peers.push_back(std::make_unique<SimPeer>(*config, timeScale));
+            peers.push_back(quietPeer(*config, timeScale));
             port = peers.back()->port;
         }
         devices.push_back(std::make_unique<CDevice>(name, messwerknr, state, model, messages, events));
         CDevice& d = *devices.back();
-        sModbusSettings settings;
-        settings.useTcp = true;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = port;
-        d.Master().SetSettings(settings);
-        d.Master().SetTimings(fastTimings());
         clocks.push_back(std::make_unique<std::int64_t>(1000000));
-        std::int64_t* clock = clocks.back().get();
-        d.Reader().now = [clock] { return ++*clock; };
-        d.Master().Start();
+        connectToLoopback(d, port, *clocks.back());
         d.Reader().Start();
         list.devices.push_back(&d);
         return d;

@@ -15,31 +15,6 @@
 
 namespace qrn::test {
 
-// The simulator whose device time moves only when the test advances it (so the process neither
-// clears error registers a test has set nor runs past a scheduled event), with its schedule of
-// warnings and errors (an event period of 0 switches it off).
-struct ScheduledPeer {
-    explicit ScheduledPeer(int eventPeriod)
-    {
-        sim::SimMatrix simMatrix;
-        EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
-        const int version = simMatrix.newestVersion();
-        std::vector<sim::SimVariable> layout;
-        EXPECT_EQ(simMatrix.layout(version, layout), "");
-        sim::SimDeviceConfig config;
-        config.process.eventPeriodSeconds = eventPeriod;
-        device = std::make_shared<sim::SimDevice>(config, layout, version);
-        EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
-        server.start();
-        port = server.endpoints().at(0).port;
-    }
-    ~ScheduledPeer() { server.stop(); }
-
-    sim::SimServer server{1e-9};
-    std::shared_ptr<sim::SimDevice> device;
-    int port = 0;
-};
-
 class TestDeviceList : public ui::IDeviceList {
 public:
     void add(CDevice& device)
@@ -79,30 +54,11 @@ struct LiveProgram {
         , device(std::move(name), 0, 0, model, messages, events)
     {
         history.operatorName = [this] { return access.HistoryOperator(); };
-        sModbusSettings settings;
-        settings.useTcp = true;
-        settings.ipAddress = "127.0.0.1";
-        settings.tcpPort = port;
-        device.Master().SetSettings(settings);
-        device.Master().SetTimings(fastTimings());
-        device.Reader().now = [this] { return ++clock; };
-        device.Master().Start();
+        connectToLoopback(device, port, clock);
     }
 
-    bool identify()
-    {
-        device.Reader().Start();
-        return eventually([this] {
-            device.Reader().Step();
-            return device.Reader().Ready();
-        });
-    }
-
-    const CDeviceValue* find(const char* macro) const
-    {
-        const sMatrixDevice md = device.MatrixDevice();
-        return model.Matrix().find(&md, macro);
-    }
+    bool identify() { return identifyDevice(device); }
+    const CDeviceValue* find(const char* macro) const { return findFor(device, macro); }
 
     std::int64_t clock = 1000000;
     TempFolder folder;
