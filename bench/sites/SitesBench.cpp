@@ -82,13 +82,3 @@ void BM_IpCheckSscanf(benchmark::State& state)
 BENCHMARK(BM_IpCheckSscanf);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

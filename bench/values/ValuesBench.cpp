@@ -85,14 +85,3 @@ void BM_GridRefreshRecording(benchmark::State& state)
 BENCHMARK(BM_GridRefreshRecording)->Arg(500)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
