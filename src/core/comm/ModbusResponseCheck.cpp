@@ -12,16 +12,23 @@ std::uint8_t plainFunction(std::uint8_t function)
     return static_cast<std::uint8_t>(function & ~kFcVariantBit);
 }
 
+// The exception check both answers go through first; false when the answer is an exception or
+// too short, with its text in the check's messages.
+bool passesExceptionCheck(std::span<const std::uint8_t> response, sResponseCheck& check)
+{
+    const auto exception = CheckException(response);
+    check.exception = exception.result;
+    if (!exception.text.empty())
+        check.messages.push_back(exception.text);
+    return exception.result == kExceptionResultNone;
+}
+
 } // namespace
 
 sResponseCheck CheckReadResponse(std::uint8_t unitId, int count, std::span<const std::uint8_t> response)
 {
     sResponseCheck check;
-    auto exception = CheckException(response);
-    check.exception = exception.result;
-    if (!exception.text.empty())
-        check.messages.push_back(exception.text);
-    if (exception.result != kExceptionResultNone)
+    if (!passesExceptionCheck(response, check))
         return check;
     // From here on the response has at least 3 bytes.
     if (response[0] != unitId)
@@ -45,11 +52,7 @@ sResponseCheck CheckReadResponse(std::uint8_t unitId, int count, std::span<const
 sResponseCheck CheckWriteResponse(std::uint8_t unitId, int start, int count, std::span<const std::uint8_t> response)
 {
     sResponseCheck check;
-    auto exception = CheckException(response);
-    check.exception = exception.result;
-    if (!exception.text.empty())
-        check.messages.push_back(exception.text);
-    if (exception.result != kExceptionResultNone)
+    if (!passesExceptionCheck(response, check))
         return check;
     bool wrong = response[0] != unitId;
     if (plainFunction(response[1]) != kFcWriteMultipleRegisters) {
