@@ -3,14 +3,16 @@
 # Only Debian's package archive is used.
 set -euo pipefail
 
+# build: compilers, CMake, the core's libraries, Qt (Qt6Gui's CMake package needs the GL headers);
+# tests: GoogleTest, libmodbus as an independent Modbus peer, python3 as an independent CSV reader;
+# benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime.
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-dev libcurl4-openssl-dev zlib1g-dev libpcre2-dev libssl-dev
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
-  libmodbus-dev mbpoll socat
-  xvfb xauth python3
+  libxml2-dev zlib1g-dev libpcre2-dev libssl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libmodbus-dev python3
 )
 
 missing=()
