@@ -4,6 +4,15 @@
 # background and is stopped when the program ends, however it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The program is a desktop program: say so at once rather than after the build when nothing can
+# show it. QT_QPA_PLATFORM (offscreen, vnc, ...) chooses a platform that needs no display.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "      Run it on a desktop, under a virtual X server (xvfb-run bash scripts/demo.sh)," >&2
+  echo "      or invisibly with QT_QPA_PLATFORM=offscreen bash scripts/demo.sh." >&2
+  exit 1
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"

@@ -1,9 +1,9 @@
 // Start-up and per-message costs of the application core: reading the settings file, looking up
 // numbered texts, reading the history log.
 #include "core/app/CHistoryLog.h"
-#include "core/app/CTextCatalog.h"
+#include "core/base/CTextCatalog.h"
 #include "core/app/IniDocument.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CBlockCache.h"
 #include "core/comm/CModbusMaster.h"
 #include "core/comm/ModbusFrame.h"
-#include "core/comm/UniqueFd.h"
+#include "LoopbackModbus.h"
 
 using namespace qrn;
 
@@ -29,71 +24,14 @@ namespace {
 class LoopbackDevice {
 public:
     LoopbackDevice()
-        : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), m_stop(::eventfd(0, EFD_CLOEXEC))
+        : m_server([this](const test::Bytes& pdu) { return test::Reply{modbus::EncodeTcpFrame(m_registers.Answer(pdu))}; })
     {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listener.get(), 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
     }
-    ~LoopbackDevice()
-    {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(m_stop.get(), &one, sizeof one);
-        m_thread.join();
-    }
-    int Port() const { return m_port; }
+    int Port() const { return m_server.Port(); }
 
 private:
-    bool readExactly(int fd, std::uint8_t* out, std::size_t n)
-    {
-        std::size_t got = 0;
-        while (got < n) {
-            pollfd waits[2] = {{fd, POLLIN, 0}, {m_stop.get(), POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN))
-                return false;
-            ssize_t r = ::read(fd, out + got, n - got);
-            if (r <= 0)
-                return false;
-            got += static_cast<std::size_t>(r);
-        }
-        return true;
-    }
-    void serve()
-    {
-        std::vector<std::uint8_t> zeros(250, 0);
-        for (;;) {
-            pollfd waits[2] = {{m_listener.get(), POLLIN, 0}, {m_stop.get(), POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN))
-                return;
-            UniqueFd client(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            std::uint8_t header[6];
-            while (readExactly(client.get(), header, 6)) {
-                std::vector<std::uint8_t> pdu(static_cast<std::size_t>((header[4] << 8) | header[5]));
-                if (!readExactly(client.get(), pdu.data(), pdu.size()))
-                    break;
-                auto request = modbus::ParseRequest(pdu);
-                std::vector<std::uint8_t> answer =
-                    modbus::IsReadFunction(request.function)
-                        ? modbus::BuildReadResponse(1, modbus::kFcRead,
-                                                    std::span<const std::uint8_t>(zeros.data(), 2 * request.count))
-                        : modbus::BuildWriteResponse(1, modbus::kFcWrite, request.start, request.count);
-                auto frame = modbus::EncodeTcpFrame(answer);
-                if (::send(client.get(), frame.data(), frame.size(), MSG_NOSIGNAL) < 0)
-                    break;
-            }
-        }
-    }
-
-    UniqueFd m_listener;
-    UniqueFd m_stop;
-    int m_port = 0;
-    std::thread m_thread;
+    test::RegisterDevice m_registers;
+    test::ScriptedTcpServer m_server;
 };
 
 // 500 variables of 2 registers, one every 6 registers: 3000 registers in all.
@@ -175,10 +113,9 @@ void BM_IdleWorkerCpu(benchmark::State& state)
     LoopbackDevice device;
     CMessageLists lists;
     int port = device.Port();
-    if (state.range(0) == 1) {
-        LoopbackDevice gone;
-        port = gone.Port();
-    }
+    test::RefusingPort refusing;
+    if (state.range(0) == 1)
+        port = refusing.Port();
     auto master = startedMaster(lists, port, 50);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     double cpu = 0;

@@ -1,4 +1,4 @@
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CMbId.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"

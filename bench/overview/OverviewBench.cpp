@@ -1,7 +1,7 @@
 // The overview views' work per second: the dashboard's refresh with the history charts taken
 // from status table rings of growing fill (one minute, one hour, four hours), and the site
 // table's repaint for a growing number of devices.
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"

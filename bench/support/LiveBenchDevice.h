@@ -3,7 +3,7 @@
 // A simulated analyser on loopback and the program's device connected to it, identified and with
 // its status table read once: the living device of the benchmarks that need real register data.
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"

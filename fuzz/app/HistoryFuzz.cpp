@@ -1,6 +1,6 @@
 // The history log reader and the language catalog reader.
 #include "core/app/CHistoryLog.h"
-#include "core/app/CTextCatalog.h"
+#include "core/base/CTextCatalog.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "tools/cli/CliOptions.h"
 
+#include "core/base/TextParsing.h"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -9,12 +11,10 @@ namespace {
 
 bool toInt(const std::string& text, int& value, int low, int high)
 {
-    int parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
+    const std::optional<long long> parsed = ParseWholeInteger(text, low, high);
+    if (parsed)
+        value = static_cast<int>(*parsed);
+    return parsed.has_value();
 }
 
 bool toSeconds(const std::string& text, double& value)

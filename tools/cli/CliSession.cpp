@@ -1,12 +1,12 @@
 #include "tools/cli/CliSession.h"
 
 #include "core/access/AccessLevels.h"
-#include "core/access/CAccessControl.h"
+#include "core/access/AccessSettings.h"
 #include "core/app/AppFolders.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CHistoryLog.h"
 #include "core/app/CIni.h"
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CMbId.h"
 #include "core/comm/sMbQueue.h"
 #include "core/device/CDevice.h"
@@ -303,8 +303,13 @@ private:
         if (!value)
             return kExitRefused;
 
-        // The same passwords as the program: the master digests and the user list of the settings.
-        CAccessControl access(sMasterDigests{}, [this] { return userPasswords(); });
+        // The same login as the program: the master digests and the user list of the settings, the
+        // operator in every history line.
+        CIni settings(m_folders.settingsFile);
+        if (!m_folders.settingsFile.empty())
+            settings.Load();
+        CBoundAccessControl bound(settings, m_history);
+        CAccessControl& access = bound.Access();
         if (!m_options.level.empty() && !access.LoginFromCommandLine(m_options.level, m_options.password)) {
             m_err << "error: wrong password for level " << m_options.level << "; writing needs access level "
                   << AccessLevelName(kLevelConfigurator) << " or higher\n";
@@ -345,18 +350,6 @@ private:
             m_err << "error: writing " << macro << " failed\n";
         reportConnectionMessages();
         return kExitWriteFailed;
-    }
-
-    std::vector<sJbPw> userPasswords() const
-    {
-        if (m_folders.settingsFile.empty())
-            return {};
-        CIni ini(m_folders.settingsFile);
-        ini.Load();
-        CPasswordList::SectionEntries entries;
-        for (const std::string& key : ini.ListKeys(kPasswordsSection))
-            entries.emplace_back(key, ini.ReadString(kPasswordsSection, key, ""));
-        return CPasswordList::FromSection(entries);
     }
 
     int status()

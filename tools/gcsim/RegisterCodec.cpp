@@ -50,12 +50,10 @@ std::string toCodePage437(const std::string& utf8)
         return *whole;
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        length = std::min(length, utf8.size() - i);
-        auto converted = utf8ToCodePage(std::string_view(utf8).substr(i, length), "CP437");
+        const std::size_t start = i;
+        DecodeUtf8(utf8, i);
+        auto converted = utf8ToCodePage(std::string_view(utf8).substr(start, i - start), "CP437");
         out += converted && converted->size() == 1 ? *converted : std::string("?");
-        i += length;
     }
     return out;
 }

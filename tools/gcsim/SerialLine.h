@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/gcsim/SimDeviceConfig.h"
-#include "core/comm/UniqueFd.h"
+#include "core/base/UniqueFd.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "tools/gcsim/SerialLine.h"
 #include "tools/gcsim/SimDevice.h"
-#include "core/comm/UniqueFd.h"
+#include "core/base/UniqueFd.h"
 
 #include <chrono>
 #include <deque>

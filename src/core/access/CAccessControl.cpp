@@ -1,7 +1,7 @@
 #include "core/access/CAccessControl.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/base/TextCodec.h"
 
 #include <openssl/evp.h>
@@ -52,7 +52,7 @@ void CAccessControl::SetAccessLevel(int level, const std::string& user)
     m_level = level;
     m_user = user;
     if (m_level != kLevelMonitor && m_history)
-        m_history("", formatPrintf(LoadText(673).c_str(), std::string(AccessLevelName(level)).c_str()));
+        m_history("", FillText(LoadText(673), {std::string(AccessLevelName(level))}));
     for (const auto& observer : m_observers)
         observer(m_level, m_user);
 }

@@ -1,5 +1,7 @@
 #include "core/app/AppFolders.h"
 
+#include "core/base/TextParsing.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,16 +29,6 @@ std::string stripTrailingSlash(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::string trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -78,7 +70,7 @@ std::string DocumentsFolder(const EnvLookup& env)
     // Lines look like XDG_DOCUMENTS_DIR="$HOME/Dokumente"; the value is either absolute or
     // relative to $HOME. The last assignment wins, as when the shell sources the file.
     while (std::getline(in, line)) {
-        line = trim(line);
+        line = std::string(TrimWhiteSpace(line));
         const std::string prefix = "XDG_DOCUMENTS_DIR=";
         if (line.rfind(prefix, 0) != 0)
             continue;
@@ -184,7 +176,7 @@ bool CreateFolderTree(const std::string& path, unsigned mode)
 
 std::string GetSiteFilePath(const std::string& appDataFolder, const std::string& name)
 {
-    std::string file = trim(name);
+    std::string file(TrimWhiteSpace(name));
     for (char& c : file)
         if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
             c = '_';

@@ -86,6 +86,7 @@ void CAppSettings::Load(int defaultLanguage, const std::vector<sScreenRect>& mon
         }, def.field);
     }
     v.UserDataDir = withoutTrailingSlash(v.UserDataDir);
+    m_stored = v;
 }
 
 std::string CAppSettings::Save()
@@ -96,6 +97,8 @@ std::string CAppSettings::Save()
         const std::string key = def.key;
         std::visit([&](auto member) {
             using T = std::remove_cvref_t<decltype(v.*member)>;
+            if (v.*member == m_stored.*member)
+                return;
             if constexpr (std::is_same_v<T, std::string>)
                 m_ini.WriteString(kSettingsSection, key, v.*member);
             else if constexpr (std::is_same_v<T, bool>)
@@ -106,7 +109,10 @@ std::string CAppSettings::Save()
                 m_ini.WriteBinary(kSettingsSection, key, (v.*member).ToBytes());
         }, def.field);
     }
-    return batch.Finish();
+    std::string error = batch.Finish();
+    if (error.empty())
+        m_stored = v;
+    return error;
 }
 
 bool CAppSettings::SetUserDataFolder(const std::string& folder, const std::vector<sDeviceUnitInfo>& devices)

@@ -71,7 +71,9 @@ public:
     // Loads every key in table order. `defaultLanguage` is used when "Sprache" is missing;
     // `monitors` (primary first) fit the window placements.
     void Load(int defaultLanguage, const std::vector<sScreenRect>& monitors);
-    // Writes every key in table order, as one save of the store.
+    // Writes the keys whose values changed since they were loaded (or last saved), in table
+    // order, as one save of the store: a key that another instance or the user changed in the
+    // file meanwhile keeps that change unless this instance changed it too.
     std::string Save();
 
     // The dialog's user data folder rule. False when refused (empty, or not a folder and not
@@ -96,6 +98,7 @@ public:
 private:
     CIni& m_ini;
     sSettings m_values;
+    sSettings m_stored; // the values as the store holds them after the last load or save
 };
 
 } // namespace qrn

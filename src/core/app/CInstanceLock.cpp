@@ -1,8 +1,8 @@
 #include "core/app/CInstanceLock.h"
 
 #include "core/app/AppFolders.h"
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "core/app/CLanguage.h"
 
 #include "core/app/CIni.h"
-#include "core/app/CMessageLists.h"
-#include "core/app/CTextCatalog.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/CTextCatalog.h"
+#include "core/base/Texts.h"
 
 #include <clocale>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "core/app/CQRNViewGCApp.h"
 
 #include "core/app/CrashReport.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <cstdio>
 #include <sys/stat.h>

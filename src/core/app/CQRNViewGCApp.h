@@ -6,7 +6,7 @@
 #include "core/app/CIni.h"
 #include "core/app/CInstanceLock.h"
 #include "core/app/CLanguage.h"
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/app/CommandLine.h"
 
 #include <cstdint>

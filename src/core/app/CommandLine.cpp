@@ -1,6 +1,7 @@
 #include "core/app/CommandLine.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/TextParsing.h"
 
 #include <charconv>
 #include <cstdint>
@@ -9,18 +10,6 @@
 namespace qrn {
 
 namespace {
-
-bool parseDecimal(const std::string& text, long long minValue, long long maxValue, long long& value)
-{
-    if (text.empty())
-        return false;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (*begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && begin != end && value >= minValue && value <= maxValue;
-}
 
 // "--ip" takes "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address (several
 // colons) has no port. Returns false for a malformed port.
@@ -47,10 +36,10 @@ bool splitHostAndPort(const std::string& text, std::string& host, std::optional<
         host = text.substr(0, colon);
         portText = text.substr(colon + 1);
     }
-    long long value = 0;
-    if (!parseDecimal(portText, 1, 65535, value))
+    const std::optional<long long> value = ParseWholeInteger(portText, 1, 65535);
+    if (!value)
         return false;
-    port = static_cast<int>(value);
+    port = static_cast<int>(*value);
     return true;
 }
 
@@ -85,10 +74,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, sCommandLine& result
             havePort = true;
             cl.comPort = value;
         } else if (option == "--wmv") {
-            long long version = 0;
-            if (!parseDecimal(value, INT32_MIN, INT32_MAX, version))
+            const std::optional<long long> version = ParseWholeInteger(value, INT32_MIN, INT32_MAX);
+            if (!version)
                 return false;
-            cl.exportMatrixVersion = static_cast<int>(version);
+            cl.exportMatrixVersion = static_cast<int>(*version);
         } else if (auto it = textOptions.find(option); it != textOptions.end()) {
             *it->second = value;
             if (option == "--devicename")

@@ -1,6 +1,6 @@
 #include "core/app/CrashReport.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/base/AtomicFile.h"
 
 #include <array>
@@ -133,7 +133,7 @@ std::string WriteCrashReportIni(const std::string& appDataFolder, const std::str
         text += formatPrintf("File005=%s/sites.xml,Sites,XML Document\n", appDataFolder.c_str());
         text += formatPrintf("File006=%s,Selected Site,XML Document\n", siteFilePath.c_str());
     }
-    // The settings file takes the place of the registry key of the Windows program.
+    // The program's settings travel with the report.
     text += formatPrintf("File007=%s,Settings,INI File\n", settingsFile.c_str());
     text += "\n[Email]\nTo=service@qrn-analytics.example\nToName=QRN Service\n";
     return writeFileAtomically(appDataFolder + "/XCrashReport.ini", text);

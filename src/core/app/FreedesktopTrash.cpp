@@ -1,6 +1,6 @@
 #include "core/app/FreedesktopTrash.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,5 +1,7 @@
 #include "core/app/IniDocument.h"
 
+#include "core/base/TextParsing.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -10,15 +12,6 @@ namespace qrn {
 namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view trimView(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 int hexDigit(char c)
 {
@@ -125,7 +118,7 @@ bool parseValue(std::string_view text, sIniValue& value, std::string& problem)
         std::string_view rest = text.substr(4);
         while (!rest.empty()) {
             auto comma = rest.find(',');
-            std::string_view item = trimView(rest.substr(0, comma));
+            std::string_view item = TrimWhiteSpace(rest.substr(0, comma));
             if (item.size() != 2 || hexDigit(item[0]) < 0 || hexDigit(item[1]) < 0) {
                 problem = "malformed binary value";
                 return false;
@@ -199,11 +192,11 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
         auto nl = text.find('\n');
         std::string_view rawLine = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        std::string_view line = trimView(rawLine);
+        std::string_view line = TrimWhiteSpace(rawLine);
         // A byte-order mark can only be noise inside a line; dropping it everywhere keeps a
         // rewritten file reading the same.
         while (line.substr(0, 3) == "\xEF\xBB\xBF")
-            line = trimView(line.substr(3));
+            line = TrimWhiteSpace(line.substr(3));
         auto keepRaw = [&](const std::string& problem) {
             if (!problem.empty())
                 warnings.push_back("line " + std::to_string(lineNo) + ": " + problem);
@@ -226,7 +219,7 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
                 ok = readQuoted(line, pos, name) && pos + 1 == line.size() && line[pos] == ']';
             } else {
                 ok = line.back() == ']' && line.find(']') == line.size() - 1;
-                name = std::string(trimView(line.substr(1, line.size() - 2)));
+                name = std::string(TrimWhiteSpace(line.substr(1, line.size() - 2)));
             }
             if (!ok) {
                 keepRaw("malformed section header");
@@ -261,7 +254,7 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
                 keepRaw("missing \"=\"");
                 continue;
             }
-            key = std::string(trimView(line.substr(0, eq)));
+            key = std::string(TrimWhiteSpace(line.substr(0, eq)));
             if (key.empty()) {
                 keepRaw("empty key");
                 continue;
@@ -270,7 +263,7 @@ IniDocument IniDocument::Parse(std::string_view text, std::vector<std::string>& 
         sIniEntry entry;
         entry.key = key;
         std::string problem;
-        std::string_view valueText = trimView(line.substr(eq + 1));
+        std::string_view valueText = TrimWhiteSpace(line.substr(eq + 1));
         if (!parseValue(valueText, entry.value, problem)) {
             warnings.push_back("line " + std::to_string(lineNo) + ": " + problem + " for \"" + key + "\"");
             entry.value = sIniValue{};

@@ -1,5 +1,7 @@
 #include "core/base/AtomicFile.h"
 
+#include "core/base/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,17 +20,6 @@ std::string errnoText(const char* what, const std::string& path)
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-class FdOwner {
-public:
-    explicit FdOwner(int fd) : m_fd(fd) {}
-    ~FdOwner() { if (m_fd >= 0) ::close(m_fd); }
-    FdOwner(const FdOwner&) = delete;
-    FdOwner& operator=(const FdOwner&) = delete;
-    int get() const { return m_fd; }
-    int release() { int fd = m_fd; m_fd = -1; return fd; }
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -36,7 +27,7 @@ std::string writeFileAtomically(const std::string& path, std::string_view bytes,
                                 const AtomicWriteOptions& options)
 {
     std::string tmpl = path + ".tmpXXXXXX";
-    FdOwner fd(::mkstemp(tmpl.data()));
+    UniqueFd fd(::mkstemp(tmpl.data()));
     if (fd.get() < 0)
         return errnoText("cannot create", tmpl);
     const std::string tmpPath = tmpl;

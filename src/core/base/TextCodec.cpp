@@ -64,4 +64,25 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes)
     return convertText(bytes, "UTF-16LE", "UTF-8");
 }
 
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || pos + length > text.size()) {
+        ++pos;
+        return U'\uFFFD';
+    }
+    char32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) >> 6) != 0x2) {
+            ++pos;
+            return U'\uFFFD';
+        }
+        cp = (cp << 6) | (byte(pos + i) & 0x3Fu);
+    }
+    pos += length;
+    return cp;
+}
+
 } // namespace qrn

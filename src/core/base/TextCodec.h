@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ inline std::optional<std::string> codePageToUtf8(std::string_view bytes, const c
 {
     return convertText(bytes, codePage, "UTF-8");
 }
+
+// The code point of the UTF-8 sequence at `pos`, which moves behind it. A byte that does not
+// start a complete sequence gives U+FFFD and moves one byte on, so a broken text never stops a
+// loop.
+char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
 // UTF-16 with or without byte-order mark (little endian when there is none) to UTF-8.
 std::optional<std::string> utf16ToUtf8(std::string_view bytes);

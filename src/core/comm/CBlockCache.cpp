@@ -113,6 +113,15 @@ void CBlockCache::Distribute(const sReadRequest& request, std::span<const std::u
     }
 }
 
+void CBlockCache::Invalidate(const sReadRequest& request)
+{
+    std::lock_guard lock(m_lock);
+    int requestEnd = request.start + request.count;
+    for (auto it = m_blocks.lower_bound(request.start); it != m_blocks.end() && it->first < requestEnd; ++it)
+        if (it->second->start + it->second->count <= requestEnd)
+            it->second->valid = false;
+}
+
 std::size_t CBlockCache::BlockCount() const
 {
     std::lock_guard lock(m_lock);

@@ -47,6 +47,9 @@ public:
     sReadRequest NextRequest(const sReadRequest& previous) const;
     // Hands the response data to every block that lies wholly inside the request.
     void Distribute(const sReadRequest& request, std::span<const std::uint8_t> data);
+    // Marks every block that the request would have filled as not valid: a failed request must
+    // not leave its blocks showing the values of an earlier answer.
+    void Invalidate(const sReadRequest& request);
 
     std::size_t BlockCount() const;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/comm/CModbusRtuTransport.h"
 #include "core/comm/CModbusTcpTransport.h"
 #include "core/comm/CWakeEvent.h"
@@ -20,17 +20,6 @@ namespace qrn {
 namespace {
 
 constexpr int kPortRemovedText = 83; // "%s wurde entfernt"
-
-// A numbered text used as a format for one string argument; falls back to the German words when
-// a catalog's text does not have exactly that shape.
-std::string formatWithName(int textId, const char* fallback, const std::string& name)
-{
-    std::string format = LoadText(textId);
-    auto pos = format.find("%s");
-    bool usable = pos != std::string::npos && format.find('%', pos + 2) == std::string::npos
-                  && format.find('%') == pos;
-    return formatPrintf(usable ? format.c_str() : fallback, name.c_str());
-}
 
 } // namespace
 
@@ -269,7 +258,7 @@ void CModbusMaster::checkPortRemoved()
         return;
     const std::string& name = m_rtu->OpenPortName();
     if (m_rtu->PortGone() || ::access(name.c_str(), F_OK) != 0) {
-        log(formatWithName(kPortRemovedText, "%s wurde entfernt", name));
+        log(FillText(LoadText(kPortRemovedText), {name}));
         m_closePort = true;
     }
 }
@@ -350,10 +339,16 @@ void CModbusMaster::loopPass(bool& cycleFailed)
 
     ++m_readsThisCycle;
     ++m_readRequests;
-    if (performRead(m_request.start, m_request.count, m_registerData.data()))
+    if (performRead(m_request.start, m_request.count, m_registerData.data())) {
         m_blocks->Distribute(m_request, std::span<const std::uint8_t>(m_registerData.data(), 2 * m_request.count));
-    else
+    } else {
+        // The device is in error from this moment, not from the end of the cycle: the rest of
+        // the cycle may take seconds on a silent serial line, and its blocks must not show the
+        // values of the last good answer meanwhile.
+        m_blocks->Invalidate(m_request);
+        m_errorState = true;
         cycleFailed = true;
+    }
 }
 
 bool CModbusMaster::performRead(int start, int count, std::uint8_t* out)

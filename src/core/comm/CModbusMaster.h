@@ -109,14 +109,13 @@ private:
     std::string m_settingsError;
     sModbusTimings m_timings;
 
-    // The fields of the master, in their documented order.
+    // Shared with the UI thread: the error state, the configuration (under the config lock) and
+    // the requests that the worker picks up in its next loop pass.
     std::atomic<bool> m_errorState{true};
-    const bool m_mergeGaps = true;
     sModbusSettings m_settings;      // COM port, baud, format, char timeout, unit id, TCP, IP, port
     int m_dataBits = 8;
     int m_parity = 0;
     int m_stopBits = 0;
-    const bool m_functionCodeVariant = true;
     std::jthread m_worker;
     std::atomic<bool> m_reconnect{false};
     std::atomic<bool> m_running{false};

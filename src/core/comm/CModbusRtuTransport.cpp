@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 namespace qrn {
 

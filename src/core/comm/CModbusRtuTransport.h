@@ -7,7 +7,7 @@
 #include "core/comm/IModbusTransport.h"
 #include "core/comm/SerialLineSettings.h"
 #include "core/comm/TransportContext.h"
-#include "core/comm/UniqueFd.h"
+#include "core/base/UniqueFd.h"
 
 namespace qrn {
 

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 namespace qrn {
 
@@ -83,6 +83,7 @@ void CModbusTcpTransport::Close()
 {
     m_socket.reset();
     m_connected = false;
+    m_awaitingAnswer = false;
 }
 
 bool CModbusTcpTransport::connectFailed(const std::string& text)
@@ -163,7 +164,9 @@ bool CModbusTcpTransport::Open()
 
 bool CModbusTcpTransport::SendRequest(std::span<std::uint8_t> buffer, std::size_t pduLength)
 {
-    auto frame = modbus::EncodeTcpFrame(buffer.first(pduLength));
+    ++m_lastTransactionId;
+    m_awaitingAnswer = true;
+    auto frame = modbus::EncodeTcpFrame(buffer.first(pduLength), m_lastTransactionId);
     ssize_t sent = ::send(m_socket.get(), frame.data(), frame.size(), MSG_NOSIGNAL);
     if (sent < 0) {
         log(formatPrintf("Send : %s", SystemErrorText(errno).c_str()));
@@ -181,11 +184,9 @@ bool CModbusTcpTransport::SendRequest(std::span<std::uint8_t> buffer, std::size_
 }
 
 CModbusTcpTransport::ReceiveStatus CModbusTcpTransport::receiveExactly(std::uint8_t* out, std::size_t wanted,
-                                                                       std::size_t& got, int& error)
+                                                                       std::size_t& got, int& error,
+                                                                       std::chrono::steady_clock::time_point deadline)
 {
-    const sModbusTimings defaults;
-    const sModbusTimings& t = m_context.timings ? *m_context.timings : defaults;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.tcpReceiveTimeoutMs);
     got = 0;
     // TCP is a stream: a header or a body may arrive in pieces, so keep reading until it is
     // complete or the time limit ends.
@@ -217,6 +218,15 @@ CModbusTcpTransport::ReceiveStatus CModbusTcpTransport::receiveExactly(std::uint
     return ReceiveStatus::Complete;
 }
 
+bool CModbusTcpTransport::isEarlierTransaction(std::uint16_t id) const
+{
+    // Ids wrap at 65536. Only an answer to one of the last requests can still arrive late; an id
+    // further back (or ahead) means the stream is out of step.
+    constexpr std::uint16_t kLateWindow = 64;
+    auto behind = static_cast<std::uint16_t>(m_lastTransactionId - id);
+    return behind != 0 && behind <= kLateWindow;
+}
+
 bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::size_t& length, int function)
 {
     length = 0;
@@ -225,66 +235,93 @@ bool CModbusTcpTransport::ReceiveResponse(std::span<std::uint8_t> buffer, std::s
             *m_context.reconnect = true;
         return false;
     };
-    // A connection the peer closed or the system broke cannot bring an answer any more.
+    // A connection the peer closed, the system broke, or whose byte stream is out of step
+    // cannot bring a usable answer any more.
     auto connectionLost = [&] {
         Close();
         return requestReconnect();
     };
-    std::uint8_t header[modbus::kMbapHeaderSize];
-    std::size_t got = 0;
-    int error = 0;
-    auto status = receiveExactly(header, sizeof header, got, error);
-    switch (status) {
-    case ReceiveStatus::Complete:
-        break;
-    case ReceiveStatus::Stopped:
-        return requestReconnect();
-    case ReceiveStatus::Closed:
-        if (got == 0)
-            log("Receive Header: Connection closed gracefully");
-        else
-            log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
-        return connectionLost();
-    case ReceiveStatus::Failed:
-    case ReceiveStatus::TimedOut:
-        if (got == 0)
-            log(formatPrintf("Receive Header: %s", SystemErrorText(error).c_str()));
-        else
-            log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
-        // After a time-out the answer may still come (a slow write): keep the connection.
-        return status == ReceiveStatus::Failed ? connectionLost() : requestReconnect();
-    }
-
-    auto mbap = modbus::DecodeMbapHeader(std::span<const std::uint8_t, modbus::kMbapHeaderSize>(header, sizeof header));
-    if (mbap.length > buffer.size()) {
-        log(formatPrintf("Receive Buffer Overflow len=%d", mbap.length));
-        return requestReconnect();
-    }
-    switch (receiveExactly(buffer.data(), mbap.length, got, error)) {
-    case ReceiveStatus::Complete:
-        break;
-    case ReceiveStatus::Stopped:
-        return requestReconnect();
-    case ReceiveStatus::Closed:
-        if (got == 0) {
-            log("Receive: Connection closed gracefully");
-            return connectionLost();
-        }
-        [[fallthrough]];
-    case ReceiveStatus::Failed:
-    case ReceiveStatus::TimedOut:
-        if (got == 0)
-            log(formatPrintf("Receive: %s", SystemErrorText(error).c_str()));
-        else
-            log(formatPrintf("Receive Data failed nbytes=%d len=%d", static_cast<int>(got), mbap.length));
-        // The rest of a cut response may still arrive and would be taken for the next one:
-        // start over on a fresh connection.
-        return connectionLost();
-    }
-    length = got;
-
     const sModbusTimings defaults;
     const sModbusTimings& t = m_context.timings ? *m_context.timings : defaults;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(t.tcpReceiveTimeoutMs);
+
+    for (;;) {
+        std::uint8_t header[modbus::kMbapHeaderSize];
+        std::size_t got = 0;
+        int error = 0;
+        auto status = receiveExactly(header, sizeof header, got, error, deadline);
+        switch (status) {
+        case ReceiveStatus::Complete:
+            break;
+        case ReceiveStatus::Stopped:
+            return false;
+        case ReceiveStatus::Closed:
+            if (got == 0)
+                log("Receive Header: Connection closed gracefully");
+            else
+                log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
+            return connectionLost();
+        case ReceiveStatus::Failed:
+        case ReceiveStatus::TimedOut:
+            if (got == 0)
+                log(formatPrintf("Receive Header: %s", SystemErrorText(error).c_str()));
+            else
+                log(formatPrintf("Receive Header failed nbytes=%d", static_cast<int>(got)));
+            // Nothing arrived in time: the answer may still come and is then known by its id,
+            // so the connection stays. A broken socket or half a header does not.
+            if (status == ReceiveStatus::TimedOut && got == 0)
+                return false;
+            return connectionLost();
+        }
+
+        auto mbap =
+            modbus::DecodeMbapHeader(std::span<const std::uint8_t, modbus::kMbapHeaderSize>(header, sizeof header));
+        if (mbap.length > buffer.size()) {
+            log(formatPrintf("Receive Buffer Overflow len=%d", mbap.length));
+            return connectionLost();
+        }
+        if (mbap.protocolId != 0) {
+            log(formatPrintf("Receive Header: protocol id %d", mbap.protocolId));
+            return connectionLost();
+        }
+        const bool answersThisRequest = m_awaitingAnswer && mbap.transactionId == m_lastTransactionId;
+        if (!answersThisRequest && !isEarlierTransaction(mbap.transactionId)) {
+            log(formatPrintf("Receive Header: transaction id %d, expected %d", mbap.transactionId,
+                             m_lastTransactionId));
+            return connectionLost();
+        }
+
+        switch (receiveExactly(buffer.data(), mbap.length, got, error, deadline)) {
+        case ReceiveStatus::Complete:
+            break;
+        case ReceiveStatus::Stopped:
+            return false;
+        case ReceiveStatus::Closed:
+            if (got == 0) {
+                log("Receive: Connection closed gracefully");
+                return connectionLost();
+            }
+            [[fallthrough]];
+        case ReceiveStatus::Failed:
+        case ReceiveStatus::TimedOut:
+            if (got == 0)
+                log(formatPrintf("Receive: %s", SystemErrorText(error).c_str()));
+            else
+                log(formatPrintf("Receive Data failed nbytes=%d len=%d", static_cast<int>(got), mbap.length));
+            // The rest of a cut response may still arrive and would be taken for a header:
+            // start over on a fresh connection.
+            return connectionLost();
+        }
+        if (!answersThisRequest) {
+            log(formatPrintf("Late answer dropped: transaction id %d, expected %d", mbap.transactionId,
+                             m_lastTransactionId));
+            continue;
+        }
+        m_awaitingAnswer = false;
+        length = got;
+        break;
+    }
+
     if (t.pauseAfterTcpResponseMs > 0 && m_context.stop) {
         pollfd wait{m_context.stop->Fd(), POLLIN, 0};
         ::poll(&wait, 1, t.pauseAfterTcpResponseMs);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/comm/UniqueFd.h"
+#include "core/base/UniqueFd.h"
 
 namespace qrn {
 

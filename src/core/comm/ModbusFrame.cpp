@@ -1,6 +1,6 @@
 #include "core/comm/ModbusFrame.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 namespace qrn::modbus {
 

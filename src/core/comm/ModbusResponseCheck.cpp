@@ -1,6 +1,6 @@
 #include "core/comm/ModbusResponseCheck.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/ModbusFrame.h"
 
 namespace qrn::modbus {

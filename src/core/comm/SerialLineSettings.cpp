@@ -1,6 +1,6 @@
 #include "core/comm/SerialLineSettings.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "core/device/CDevice.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"
 #include "core/device/sDeviceReader.h"
@@ -63,8 +63,7 @@ bool CDevice::SelectMatrixVersion(int number)
         } else {
             folder = ".";
         }
-        m_events.Warning(*this, formatPrintf(LoadText(808).c_str(), m_name.c_str(), requested.c_str(),
-                                             folder.c_str(), used.c_str()));
+        m_events.Warning(*this, FillText(LoadText(808), {m_name, requested, folder, used}));
     }
     m_identity.matrixVersion = version;
     m_events.MatrixVersionChanged(*this);

@@ -1,6 +1,6 @@
 #include "core/device/CDeviceEvents.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 
 namespace qrn {

@@ -1,6 +1,6 @@
 #include "core/device/CDeviceStatusTable.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CMbId.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"

@@ -1,6 +1,7 @@
 #include "core/device/ValueConversion.h"
 
 #include "core/base/TextCodec.h"
+#include "core/base/TextParsing.h"
 
 #include <algorithm>
 #include <bit>
@@ -174,16 +175,6 @@ std::string utf8OfUtf16(const std::uint8_t* bytes, std::size_t size)
         .value_or(std::string("????"));
 }
 
-std::string_view trim(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // One number that takes the whole text: an optional sign, for hexadecimal an optional "0x".
 bool parseWholeInteger(std::string_view text, bool hexadecimal, long long& value)
 {
@@ -202,22 +193,6 @@ bool parseWholeInteger(std::string_view text, bool hexadecimal, long long& value
         return false;
     value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return true;
-}
-
-bool parseWholeDouble(std::string_view text, double& value)
-{
-    // The user may type either separator; the conversion does not depend on the process locale.
-    std::string copy(text);
-    for (char& c : copy)
-        if (c == ',')
-            c = '.';
-    std::string_view view = copy;
-    if (!view.empty() && view[0] == '+')
-        view.remove_prefix(1);
-    if (view.empty() || view[0] == '+')
-        return false;
-    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    return error == std::errc() && end == view.data() + view.size();
 }
 
 // "D.M.Y h:m:s" or "Y-M-D h:m:s", exactly six numbers and nothing after them.
@@ -398,12 +373,9 @@ std::string FormatConverted(const CDeviceValue& variant, const std::uint8_t* mem
     case EValueType::Unixtime: {
         if (!ConvertedAsNumber(variant, memory, size, number))
             return "???";
-        const std::time_t seconds = static_cast<std::time_t>(number);
-        std::tm tm{};
-        if (!gmtime_r(&seconds, &tm))
-            return "???";
-        char buffer[64];
-        return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm));
+        // Local time, as typed dates are read and as the recordings stamp their lines, so a
+        // value read and written back keeps its instant.
+        return localTimeText(static_cast<std::time_t>(number), "%Y-%m-%d %H:%M:%S");
     }
     case EValueType::Text:
     case EValueType::Code:
@@ -458,12 +430,10 @@ std::string ToCodePage437(std::string_view utf8)
         return *whole;
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        length = std::min(length, utf8.size() - i);
-        auto converted = utf8ToCodePage(utf8.substr(i, length), "CP437");
+        const std::size_t start = i;
+        DecodeUtf8(utf8, i);
+        auto converted = utf8ToCodePage(utf8.substr(start, i - start), "CP437");
         out += converted && converted->size() == 1 ? *converted : std::string("?");
-        i += length;
     }
     return out;
 }
@@ -471,7 +441,7 @@ std::string ToCodePage437(std::string_view utf8)
 std::string ParseValueText(const CDeviceValue& variant, std::string_view input, const sValueCoding& coding,
                            std::vector<std::uint8_t>& wire, std::time_t now)
 {
-    const std::string_view text = trim(input);
+    const std::string_view text = TrimWhiteSpace(input);
     const std::size_t size = static_cast<std::size_t>(std::max(variant.registerCount, 0)) * 2;
     std::vector<std::uint8_t> memory(size, 0);
     auto needs = [&](std::size_t bytes) { return size >= bytes; };
@@ -480,9 +450,10 @@ std::string ParseValueText(const CDeviceValue& variant, std::string_view input, 
     switch (variant.type) {
     case EValueType::Float:
     case EValueType::Double: {
-        double value = 0;
-        if (!parseWholeDouble(text, value))
+        const std::optional<double> parsed = ParseWholeDecimal(text);
+        if (!parsed)
             return "\"" + std::string(text) + "\" is not a number";
+        const double value = *parsed;
         if (!std::isfinite(value))
             return "the value must be a finite number";
         if (variant.type == EValueType::Float) {

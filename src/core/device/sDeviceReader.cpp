@@ -1,7 +1,7 @@
 #include "core/device/sDeviceReader.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"
@@ -143,7 +143,7 @@ bool sDeviceReader::identify()
     const sIdentBlock block = ReadIdentBlock(ident);
     if (block.signature && block.typeCode != kTypeCodeOwnKind) {
         m_device.Messages().AddDeviceMessage(m_device.Name(), "%s",
-                                             formatPrintf(LoadText(782).c_str(), DeviceTypeName(block.typeCode).c_str()).c_str());
+                                             FillText(LoadText(782), {DeviceTypeName(block.typeCode)}).c_str());
         m_foreign = true;
         return false;
     }

@@ -1,6 +1,6 @@
 #include "core/errors/CDeviceErrorMonitor.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CVariableMatrix.h"

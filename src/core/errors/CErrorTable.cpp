@@ -1,8 +1,9 @@
 #include "core/errors/CErrorTable.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/TextCodec.h"
+#include "core/base/TextParsing.h"
 
 #include <algorithm>
 #include <set>
@@ -11,23 +12,13 @@ namespace qrn {
 
 namespace {
 
-std::string trim(std::string_view s)
-{
-    const char* ws = " \t\v\f";
-    size_t a = s.find_first_not_of(ws);
-    if (a == std::string_view::npos)
-        return {};
-    size_t b = s.find_last_not_of(ws);
-    return std::string(s.substr(a, b - a + 1));
-}
-
 std::vector<std::string> splitFields(std::string_view line)
 {
     std::vector<std::string> fields;
     size_t start = 0;
     while (true) {
         size_t semi = line.find(';', start);
-        fields.push_back(trim(line.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start)));
+        fields.push_back(std::string(TrimWhiteSpace(line.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start))));
         if (semi == std::string_view::npos)
             return fields;
         start = semi + 1;
@@ -54,15 +45,10 @@ std::vector<std::string_view> splitLines(std::string_view text)
 
 bool parseNumber(const std::string& field, int limit, int& number)
 {
-    if (field.empty() || field.size() > 9)
-        return false;
-    number = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (c - '0');
-    }
-    return number < limit;
+    const std::optional<long long> parsed = ParseWholeInteger(field, 0, limit - 1);
+    if (parsed)
+        number = static_cast<int>(*parsed);
+    return parsed.has_value();
 }
 
 const char* const kNoDataText[3] = {"Kommunikationsfehler (Modbus)", "Communication error (Modbus)",
@@ -97,7 +83,7 @@ sErrorTableLoad CErrorTable::Parse(const std::string& bytes, const std::string& 
     int lineNumber = 0;
     for (std::string_view line : splitLines(*text)) {
         ++lineNumber;
-        if (line.empty() || line.front() == '#' || trim(line).empty())
+        if (line.empty() || line.front() == '#' || TrimWhiteSpace(line).empty())
             continue;
         auto syntaxError = [&] {
             result.ok = false;

@@ -1,6 +1,6 @@
 #include "core/errors/CFehReader.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 

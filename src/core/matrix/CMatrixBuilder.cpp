@@ -1,7 +1,7 @@
 #include "core/matrix/CMatrixBuilder.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/TextCodec.h"
 #include "core/matrix/CMatrixLoadError.h"
@@ -24,6 +24,7 @@ namespace qrn {
 namespace {
 
 constexpr int kTextFileInvalid = 182; // "File %s ungültig"
+constexpr int kTextFormatReplaced = 2910; // "%s, Zeile %s: %s: Anzeigeformat ..."
 constexpr std::size_t kColumns = 22;
 
 // Integer and Long rows whose display format is an unsigned, hexadecimal or octal conversion.
@@ -159,7 +160,7 @@ bool splitOptions(std::string_view text, std::vector<std::string>& out)
 
 std::string invalidFile(const std::string& path)
 {
-    return formatPrintf(LoadText(kTextFileInvalid).c_str(), path.c_str());
+    return FillText(LoadText(kTextFileInvalid), {path});
 }
 
 } // namespace
@@ -261,19 +262,26 @@ struct CMatrixBuilder::Impl {
         return value;
     }
 
-    // A display format that does not fit its type is replaced silently by the type's default.
-    static void checkFormat(CDeviceValue& value)
+    // A display format that does not fit its type is replaced by the type's default, and the
+    // load reports it: the file is still usable, but its author should hear of the mistake.
+    void checkFormat(CDeviceValue& value) const
     {
+        auto replace = [&](const char* fitting) {
+            matrix.m_loadWarnings.push_back(FillText(LoadText(kTextFormatReplaced),
+                                                     {path, std::to_string(line), value.macro, value.format,
+                                                      valueTypeName(static_cast<int>(value.type)), fitting}));
+            value.format = fitting;
+        };
         switch (value.type) {
         case EValueType::Float:
         case EValueType::Double:
             if (!containsAny(value.format, "fge"))
-                value.format = "%g";
+                replace("%g");
             break;
         case EValueType::Integer:
         case EValueType::Long:
             if (!containsAny(value.format, "duxX"))
-                value.format = "%d";
+                replace("%d");
             value.isUnsigned = unsignedPattern().fullMatch(value.format);
             break;
         default:

@@ -1,5 +1,7 @@
 #include "core/matrix/CMatrixCache.h"
 
+#include "core/base/TextCodec.h"
+
 #include "core/base/AtomicFile.h"
 #include "core/matrix/CMatrixBuilder.h"
 #include "core/matrix/CVariableMatrix.h"
@@ -22,25 +24,7 @@ void appendUtf16(std::u16string& out, std::string_view utf8)
 {
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t cp = 0xFFFD;
-        std::size_t length = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < utf8.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            length = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < utf8.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6)
-                | (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-            length = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12)
-                | ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6)
-                | (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-            length = 4;
-        }
-        i += length;
+        std::uint32_t cp = DecodeUtf8(utf8, i);
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -1,7 +1,7 @@
 #include "core/matrix/CMatrixTexts.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "core/matrix/CVariableMatrix.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/matrix/CMatrixBuilder.h"
 #include "core/matrix/CMatrixCache.h"
 #include "core/matrix/CMatrixLoadError.h"
@@ -50,8 +50,7 @@ void CVariableMatrix::load(const sMatrixFolders& folders)
         return;
     }
     if (files.empty())
-        throw CMatrixLoadError(formatPrintf(LoadText(kTextNoMatrixFile).c_str(), matrixFolder.c_str(),
-                                            LoadText(kTextProgramName).c_str()));
+        throw CMatrixLoadError(FillText(LoadText(kTextNoMatrixFile), {matrixFolder, LoadText(kTextProgramName)}));
     m_bitValues.loadFolder(matrixFolder);
     CMatrixBuilder builder(*this);
     for (const sMatrixFile& file : files)
@@ -66,6 +65,7 @@ void CVariableMatrix::clear()
     m_versions.clear();
     m_bitValues.clear();
     m_headByMacro.clear();
+    m_loadWarnings.clear();
     m_loadedFromCache = false;
 }
 
@@ -214,7 +214,7 @@ std::string CVariableMatrix::missingReport()
         }
         const CDeviceValue* head = find(nullptr, macro);
         const CDeviceWerte* first = head ? firstVersion(*head) : nullptr;
-        std::string where = first ? formatPrintf(LoadText(kTextFromVersion).c_str(), first->versionNumber)
+        std::string where = first ? FillText(LoadText(kTextFromVersion), {std::to_string(first->versionNumber)})
                                   : LoadText(kTextInNoVersion);
         report += formatPrintf("%-15s (%s)\n", macro.c_str(), where.c_str());
         ++lines;

@@ -59,6 +59,10 @@ public:
     // Installed version with the lowest number in which some ring member is valid.
     const CDeviceWerte* firstVersion(const CDeviceValue& value) const;
 
+    // What the last parse of the matrix files found wrong but could mend (a display format that
+    // does not fit its type), one text per problem; empty after a load from the cache.
+    const std::vector<std::string>& loadWarnings() const { return m_loadWarnings; }
+
     // ---- collecting names the screens look up but the device's version lacks
     void setCollectMissing(bool on) { m_collectMissing = on; }
     bool collectMissing() const { return m_collectMissing; }
@@ -91,6 +95,7 @@ private:
 
     bool m_collectMissing = false;
     std::vector<std::string> m_missing;
+    std::vector<std::string> m_loadWarnings;
     int m_language = 0;
     bool m_loadedFromCache = false;
     std::function<void(const std::string&)> m_warn;

@@ -1,6 +1,6 @@
 #include "core/plots/CCsvRecorder.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/base/TextCodec.h"
 
 #include <cerrno>

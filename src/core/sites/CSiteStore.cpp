@@ -1,7 +1,8 @@
 #include "core/sites/CSiteStore.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/base/AtomicFile.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/sDeviceReader.h"
 
@@ -30,7 +31,7 @@ sRenameCheck CheckDeviceRename(const std::string& currentName, const std::string
                                const std::vector<std::string>& otherNames)
 {
     sRenameCheck check;
-    check.name = TrimWhiteSpace(typed);
+    check.name = std::string(TrimWhiteSpace(typed));
     if (check.name == currentName)
         return check;
     check.outcome = sRenameCheck::Refused;
@@ -182,8 +183,15 @@ std::string CSiteStore::LoadSite(const std::string& path, bool saveNewDevices)
     if (!readWholeFile(path, bytes))
         return "cannot read " + path;
     sSiteFile site;
-    if (std::string error = ParseSiteFile(bytes, site); !error.empty())
+    std::vector<std::string> warnings;
+    if (std::string error = ParseSiteFile(bytes, site, &warnings); !error.empty())
         return path + ": " + error;
+    if (!warnings.empty()) {
+        std::string text = FillText(LoadText(2913), {path});
+        for (const std::string& warning : warnings)
+            text += "\n" + warning;
+        m_messages.AddPopupMessage("", "%s", text.c_str());
+    }
 
     client = site.client;
     location = site.location;

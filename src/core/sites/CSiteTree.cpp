@@ -1,7 +1,7 @@
 #include "core/sites/CSiteTree.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/base/AtomicFile.h"
 
 #include <algorithm>
@@ -236,9 +236,9 @@ std::string CheckSiteName(const std::string& name, const std::function<bool(cons
     const bool reserved = lowered == "site" || lowered == "usrlist" || lowered == "usrplot" ||
         (lowered.size() >= 4 && lowered.compare(lowered.size() - 4, 4, "_isp") == 0);
     if (reserved)
-        return formatPrintf(LoadText(1049).c_str(), name.c_str());
+        return FillText(LoadText(1049), {name});
     if (siteFileExists && siteFileExists(name))
-        return formatPrintf(LoadText(928).c_str(), name.c_str());
+        return FillText(LoadText(928), {name});
     return {};
 }
 

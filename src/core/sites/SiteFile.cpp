@@ -1,6 +1,7 @@
 #include "core/sites/SiteFile.h"
 
 #include "core/app/AppFolders.h"
+#include "core/base/Texts.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,6 +13,8 @@
 namespace qrn {
 
 namespace {
+
+constexpr int kTextBadField = 2912; // "%s: Feld <%s> ungültig: \"%s\", Vorgabe wird benutzt"
 
 struct XmlDocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -111,58 +114,69 @@ bool parseLong(std::string_view text, long long& value)
     return error == std::errc() && end != text.data();
 }
 
-void readEntry(xmlNode* deviceNode, sSiteDeviceEntry& entry)
+// Reads one device element. A value that cannot be read keeps the record's default and is named
+// in `warnings`, so a damaged file still loads but its user hears what was lost.
+void readEntry(xmlNode* deviceNode, sSiteDeviceEntry& entry, std::vector<std::string>& warnings)
 {
     sDeviceRecord& r = entry.record;
+    std::string key;
+    std::string text;
+    auto take = [&](bool readable) {
+        if (!readable)
+            warnings.push_back(FillText(LoadText(kTextBadField), {entry.name.empty() ? "?" : entry.name, key, text}));
+    };
     for (xmlNode* node = deviceNode->children; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
-        const std::string key = xmlText(node->name);
-        const std::string text = contentOf(node);
+        key = xmlText(node->name);
+        text = contentOf(node);
         int number = 0;
         if (key == "name") {
             entry.name = text;
         } else if (key == "messwerknr") {
-            ParseSiteUnsigned(text, entry.messwerknr);
+            take(ParseSiteUnsigned(text, entry.messwerknr));
         } else if (key == "state_messwerknr") {
-            if (ParseSiteInt(text, number))
-                entry.state_messwerknr = number;
+            const bool known = ParseSiteInt(text, number) && number >= 0 && number <= 2;
+            entry.state_messwerknr = known ? number : 0;
+            take(known);
         } else if (key == "ChromPath") {
             r.ChromPath = text;
         } else if (key == "mbisip") {
             if (ParseSiteInt(text, number))
                 r.mbisip = number != 0;
+            else
+                take(false);
         } else if (key == "mbadr") {
             if (ParseSiteInt(text, number))
                 r.mbadr = static_cast<std::uint8_t>(number & 0xFF);
+            else
+                take(false);
         } else if (key == "ipadresse") {
             r.ipadresse = text;
         } else if (key == "ipport") {
-            ParseSiteInt(text, r.ipport);
+            take(ParseSiteInt(text, r.ipport));
         } else if (key == "vnc_password") {
             r.vnc_password = text;
         } else if (key == "vnc_ipport") {
-            ParseSiteInt(text, r.vnc_ipport);
+            take(ParseSiteInt(text, r.vnc_ipport));
         } else if (key == "http_password") {
             r.http_password = text;
         } else if (key == "comport") {
             r.comport = text;
         } else if (key == "baud") {
-            ParseSiteInt(text, r.baud);
+            take(ParseSiteInt(text, r.baud));
         } else if (key == "bps") {
             r.bps = text;
         } else if (key == "mbtimeout") {
-            ParseSiteInt(text, r.mbtimeout);
+            take(ParseSiteInt(text, r.mbtimeout));
         } else if (key == "ignore_messwerknr") {
-            ParseSiteBool(text, r.ignore_messwerknr);
+            take(ParseSiteBool(text, r.ignore_messwerknr));
         } else {
             for (const auto& field : kDiagnosisFields)
                 if (key == field.key)
-                    ParseSiteDouble(text, r.diagnosis.*field.member);
+                    take(ParseSiteDouble(text, r.diagnosis.*field.member));
         }
     }
-    if (entry.state_messwerknr < 0 || entry.state_messwerknr > 2)
-        entry.state_messwerknr = 0;
 }
 
 void addText(xmlNode* parent, const char* key, const std::string& text)
@@ -244,17 +258,6 @@ const char* const sGasPreset::kComponents[sGasPreset::kComponentCount] = {
     "ch4", "c2h6", "c3h8", "ic4h10", "nc4h10", "ic5h12", "nc5h12", "neop", "c6h14", "c7h16", "c8h18",
     "c9h20", "c10h22", "co2", "n2", "co", "h2s", "he", "ar", "o2", "hydrogen", "h2o"};
 
-std::string TrimWhiteSpace(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 bool HasInvalidFileNameCharacter(std::string_view name)
 {
     return name.find_first_of("\\/:*?\"<>|") != std::string_view::npos;
@@ -327,8 +330,9 @@ bool ParseSiteBool(std::string_view text, bool& value)
     return true;
 }
 
-std::string ParseSiteFile(std::string_view bytes, sSiteFile& out)
+std::string ParseSiteFile(std::string_view bytes, sSiteFile& out, std::vector<std::string>* warnings)
 {
+    std::vector<std::string> found;
     XmlDocPtr doc = parse(bytes);
     if (!doc)
         return "the file is not well-formed XML";
@@ -347,7 +351,7 @@ std::string ParseSiteFile(std::string_view bytes, sSiteFile& out)
                 if (!isNamed(device, "device"))
                     continue;
                 sSiteDeviceEntry entry;
-                readEntry(device, entry);
+                readEntry(device, entry, found);
                 site.devices.push_back(std::move(entry));
             }
         } else if (isNamed(node, "usrlist")) {
@@ -359,6 +363,8 @@ std::string ParseSiteFile(std::string_view bytes, sSiteFile& out)
         }
     }
     out = std::move(site);
+    if (warnings)
+        *warnings = std::move(found);
     return {};
 }
 

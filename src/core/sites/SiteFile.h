@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sites/sDeviceRecord.h"
+#include "core/base/TextParsing.h"
 
 #include <array>
 #include <cstdint>
@@ -47,10 +48,10 @@ struct sSiteFile {
 
 // Reads a site file from memory. Returns an empty string on success, else why the file cannot be
 // used (not XML, root not "site"); then `out` is left untouched. Refused or missing values keep
-// the record defaults.
-std::string ParseSiteFile(std::string_view bytes, sSiteFile& out);
+// the record defaults; each refused value is named in `warnings` (device, element, text).
+std::string ParseSiteFile(std::string_view bytes, sSiteFile& out, std::vector<std::string>* warnings = nullptr);
 
-// The site file text: UTF-8 with declaration, indented, elements in the written order.
+// The site file text: UTF-8 with declaration, indented, elements in a fixed order.
 std::string WriteSiteFile(const sSiteFile& site);
 
 // Site file name rule: trimmed, each of \ / : * ? " < > | replaced by "_", + ".xml", in `folder`.
@@ -58,7 +59,6 @@ std::string SiteFilePath(const std::string& folder, const std::string& name);
 
 // The nine characters that file names may not hold.
 bool HasInvalidFileNameCharacter(std::string_view name);
-std::string TrimWhiteSpace(std::string_view text);
 
 // Text forms of the site file's values (exposed for the device settings export and tests).
 std::string FormatSiteDouble(double value);                      // "%lf", point as separator

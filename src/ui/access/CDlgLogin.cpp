@@ -1,7 +1,7 @@
 #include "ui/access/CDlgLogin.h"
 
 #include "core/access/CAccessControl.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/controls/Theme.h"
 
 #include <QButtonGroup>

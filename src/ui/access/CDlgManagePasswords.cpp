@@ -1,8 +1,8 @@
 #include "ui/access/CDlgManagePasswords.h"
 
 #include "core/access/AccessLevels.h"
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "ui/controls/CMessageBox.h"
 
 #include <QComboBox>

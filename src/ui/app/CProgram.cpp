@@ -3,7 +3,7 @@
 #include "core/access/CPasswordList.h"
 #include "core/app/AppFolders.h"
 #include "core/app/CQRNViewGCApp.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/device/sDeviceReader.h"
@@ -20,7 +20,8 @@
 #include "ui/shell/StartupUi.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace qrn::ui {
 
@@ -67,16 +68,8 @@ void CProgramDeviceEvents::History(const qrn::CDevice& device, const std::string
 
 CProgram::CProgram(qrn::CQRNViewGCApp& app) : m_app(app), m_events(app)
 {
-    m_access = std::make_unique<qrn::CAccessControl>(qrn::sMasterDigests{}, [this] {
-        qrn::CPasswordList::SectionEntries section;
-        for (const std::string& key : m_app.SettingsStore().ListKeys("passwords"))
-            section.emplace_back(key, m_app.SettingsStore().ReadString("passwords", key, ""));
-        return qrn::CPasswordList::FromSection(section);
-    });
-    m_access->SetHistorySink([this](const std::string& device, const std::string& message) {
-        m_app.History().AddLine(device, message);
-    });
-    m_access->AddObserver([this](int, const std::string&) { m_app.Broadcast(qrn::kMsgAccessLevelChanged); });
+    m_access = std::make_unique<qrn::CBoundAccessControl>(m_app.SettingsStore(), m_app.History());
+    m_access->Access().AddObserver([this](int, const std::string&) { m_app.Broadcast(qrn::kMsgAccessLevelChanged); });
     bindStartupUi(m_app.ui, nullptr);
     bindSteps();
 }
@@ -88,15 +81,6 @@ CProgram::~CProgram()
     m_shell.reset();
     m_deviceList.reset();
     m_site.reset();
-}
-
-qrn::sMasterDigests CProgram::masterDigests() const
-{
-    // The master passwords of an installation are settings; a new installation has the defaults.
-    qrn::sMasterDigests digests;
-    digests.configurator = m_app.SettingsStore().ReadString("Settings", "MasterDigestConfigurator", digests.configurator);
-    digests.expert = m_app.SettingsStore().ReadString("Settings", "MasterDigestExpert", digests.expert);
-    return digests;
 }
 
 void CProgram::bindSteps()
@@ -119,7 +103,8 @@ void CProgram::bindSteps()
         m_timer.start(1000);
     };
     s.logIn = [this](qrn::CQRNViewGCApp&, const std::string& level, const std::string& password) {
-        m_access->LoginFromCommandLine(level, password);
+        m_access->ReloadMasterDigests(); // the installation's digests, now that the settings are loaded
+        m_access->Access().LoginFromCommandLine(level, password);
     };
     s.deviceUnits = [this] {
         std::vector<qrn::sDeviceUnitInfo> units;
@@ -164,6 +149,13 @@ bool CProgram::loadMatrix()
         if (m_app.ui.warn)
             m_app.ui.warn(error.what());
         return false;
+    }
+    // Mended problems of the matrix files are shown once, as one message that lists them all.
+    if (!m_matrix.loadWarnings().empty()) {
+        std::string text = qrn::LoadText(2911);
+        for (const std::string& warning : m_matrix.loadWarnings())
+            text += "\n" + warning;
+        m_app.MessageLists().AddPopupMessage("", "%s", text.c_str());
     }
     m_model = std::make_unique<qrn::CValueModel>(m_matrix);
     return true;
@@ -246,7 +238,7 @@ std::optional<std::string> CProgram::chooseSite(const std::string& preselected)
 {
     if (!hasDisplay()) {
         if (m_app.ui.warn)
-            m_app.ui.warn("Keine Anlage gewählt: die Einstellung \"DefaultSite\" nennt keine vorhandene Anlage.");
+            m_app.ui.warn(qrn::LoadText(2914));
         return std::nullopt;
     }
     auto chosen = chooseSiteAtStart(nullptr, QString::fromStdString(m_app.Folders().AppDataFolder),
@@ -261,7 +253,7 @@ bool CProgram::completeDevices()
     createSite();
     m_site->siteName = m_app.SiteName();
     m_siteServices.site = m_site.get();
-    m_siteServices.access = m_access.get();
+    m_siteServices.access = &m_access->Access();
     m_siteServices.settings = &m_app.Settings();
     m_siteServices.settingsStore = &m_app.SettingsStore();
     m_siteServices.appDataFolder = QString::fromStdString(m_app.Folders().AppDataFolder);
@@ -269,10 +261,10 @@ bool CProgram::completeDevices()
         return !m_windows || m_windows->mayRemoveDevice(handleOf(&device));
     };
     if (hasDisplay())
-        return completeDevicesAtStart(nullptr, m_siteServices, m_access->Level()) && !m_site->Devices().empty();
+        return completeDevicesAtStart(nullptr, m_siteServices, m_access->Access().Level()) && !m_site->Devices().empty();
     if (m_site->Devices().empty()) {
         if (m_app.ui.warn)
-            m_app.ui.warn("Die Anlage " + m_app.SiteName() + " hat kein Gerät.");
+            m_app.ui.warn(qrn::FillText(qrn::LoadText(2915), {m_app.SiteName()}));
         return false;
     }
     return true;
@@ -281,19 +273,22 @@ bool CProgram::completeDevices()
 void CProgram::waitForDevices()
 {
     // Up to about a second for the readers to identify their devices before the first window.
-    for (int round = 0; round < 10; ++round) {
-        QThread::msleep(100);
+    // Every reader is stepped in every round, and the wait runs the event loop, so the splash
+    // screen keeps painting meanwhile.
+    QEventLoop loop;
+    QTimer tick;
+    int round = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         bool allReady = true;
         for (const auto& device : m_site->Devices()) {
             device->Reader().Step();
-            if (!device->Reader().Ready()) {
-                allReady = false;
-                break;
-            }
+            allReady = allReady && device->Reader().Ready();
         }
-        if (allReady)
-            return;
-    }
+        if (allReady || ++round >= 10)
+            loop.quit();
+    });
+    tick.start(100);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CProgram::openMainWindow()
@@ -306,10 +301,10 @@ void CProgram::openMainWindow()
                          QString::fromStdString(m_app.UserDataFolder())});
     m_shell->setLanguage(m_app.Language().Current());
     m_shell->setSite(QString::fromStdString(m_app.SiteName()), !m_app.CommandLine().deviceOnCommandLine);
-    m_shell->setAccessLevelSource([this] { return m_access->Level(); });
+    m_shell->setAccessLevelSource([this] { return m_access->Access().Level(); });
     m_shell->userSettingsHooks().setLanguage = [this](int language) { m_app.SetLanguage(language); };
     m_shell->userSettingsHooks().deviceUnits = m_app.steps.deviceUnits;
-    m_access->SetMasterDigests(masterDigests());
+    m_access->ReloadMasterDigests();
     m_matrix.setLanguage(m_app.Language().Current());
 
     m_windows = std::make_unique<CWindowManager>(*m_shell);
@@ -327,7 +322,6 @@ void CProgram::registerScreens()
 {
     // The value grid writes CSV numbers with the decimal mark of the settings.
     m_model->csvDecimalComma = m_app.Settings().DecimalChar() == ',';
-    m_app.History().operatorName = [this] { return m_access->HistoryOperator(); };
 
     if (!m_site->Devices().empty()) {
         const qrn::sErrorTableLoad load =

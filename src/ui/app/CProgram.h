@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/access/CAccessControl.h"
+#include "core/access/AccessSettings.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/errors/CErrorTable.h"
 #include "core/matrix/CVariableMatrix.h"
@@ -59,7 +59,7 @@ public:
 
     qrn::CVariableMatrix& matrix() { return m_matrix; }
     qrn::CSiteStore* site() { return m_site.get(); }
-    qrn::CAccessControl& access() { return *m_access; }
+    qrn::CAccessControl& access() { return m_access->Access(); }
     CWindowManager* windows() { return m_windows.get(); }
 
 private:
@@ -77,14 +77,13 @@ private:
     void openMainWindow();
     void deviceHousekeeping();
     void stopDevices();
-    qrn::sMasterDigests masterDigests() const;
 
     qrn::CQRNViewGCApp& m_app;
     qrn::CVariableMatrix m_matrix;
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;
     std::unique_ptr<qrn::CSiteStore> m_site;
-    std::unique_ptr<qrn::CAccessControl> m_access;
+    std::unique_ptr<qrn::CBoundAccessControl> m_access;
     std::unique_ptr<CSiteDeviceList> m_deviceList;
     std::unique_ptr<CShellContext> m_shell;
     std::unique_ptr<CWindowManager> m_windows;

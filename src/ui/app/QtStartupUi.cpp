@@ -1,7 +1,7 @@
 #include "QtStartupUi.h"
 
 #include "core/app/CommandLine.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 
 #include "core/app/CQRNViewGCApp.h"
 #include "core/app/CommandLine.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QApplication>
 

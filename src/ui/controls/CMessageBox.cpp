@@ -1,6 +1,6 @@
 #include "ui/controls/CMessageBox.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
 #include "ui/devices/CSiteDeviceList.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/sDeviceReader.h"
 #include "core/sites/CSiteStore.h"

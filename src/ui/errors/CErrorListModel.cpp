@@ -1,6 +1,6 @@
 #include "ui/errors/CErrorListModel.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QApplication>
 #include <QBrush>

@@ -1,6 +1,6 @@
 #include "ui/errors/CScreenErrors.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/errors/CDeviceErrorSource.h"
 #include "ui/shell/CShellContext.h"
 

@@ -1,6 +1,6 @@
 #include "ui/overview/CDlgDeviceStatusBits.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"

@@ -1,6 +1,6 @@
 #include "ui/overview/CScreenSite.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/overview/CWidgetSiteContent.h"
 #include "ui/shell/CMainFrame.h"
 

@@ -1,6 +1,6 @@
 #include "ui/overview/CWidgetLamps.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/controls/Theme.h"
 #include "ui/overview/OverviewIcons.h"
 

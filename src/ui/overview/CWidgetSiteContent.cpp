@@ -1,6 +1,6 @@
 #include "ui/overview/CWidgetSiteContent.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/overview/OverviewIcons.h"
 #include "ui/shell/IDeviceList.h"
 

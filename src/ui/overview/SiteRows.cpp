@@ -1,6 +1,6 @@
 #include "ui/overview/SiteRows.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/sDeviceReader.h"
 

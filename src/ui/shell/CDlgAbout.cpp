@@ -1,6 +1,6 @@
 #include "ui/shell/CDlgAbout.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/FileDigest.h"
 
 #include <QCoreApplication>

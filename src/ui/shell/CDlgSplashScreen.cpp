@@ -1,6 +1,6 @@
 #include "ui/shell/CDlgSplashScreen.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QGuiApplication>
 #include <QPainter>

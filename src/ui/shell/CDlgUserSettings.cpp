@@ -1,6 +1,6 @@
 #include "ui/shell/CDlgUserSettings.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/CDlgUserSettingsCSV.h"
 #include "ui/shell/CDlgUsrSettingsUser.h"
 #include "ui/shell/CShellContext.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/CDlgUserSettingsCSV.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/DesktopEntry.h"
 
 #include <QCheckBox>

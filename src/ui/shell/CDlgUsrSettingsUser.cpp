@@ -1,6 +1,6 @@
 #include "ui/shell/CDlgUsrSettingsUser.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/StartupUi.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/controls/Theme.h"
 #include "ui/shell/CMainForm.h"
 #include "ui/shell/CMainMenu.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/CMainMenu.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/shell/ShellTypes.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/CWidgetDeviceCombo.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/controls/Theme.h"
 
 #include <QComboBox>

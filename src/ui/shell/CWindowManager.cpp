@@ -1,7 +1,7 @@
 #include "ui/shell/CWindowManager.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/shell/CDlgAbout.h"
 #include "ui/shell/CDlgUserSettings.h"

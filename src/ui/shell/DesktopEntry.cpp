@@ -1,19 +1,12 @@
 #include "ui/shell/DesktopEntry.h"
 
+#include "core/base/TextParsing.h"
+
 #include <algorithm>
 
 namespace qrn::ui {
 
 namespace {
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Field codes stand for files and URLs the launcher fills in; the program is started without.
 std::string withoutFieldCodes(std::string_view exec)
@@ -48,7 +41,7 @@ sDesktopEntry parseDesktopEntry(std::string_view text)
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::string_view line = trim(text.substr(pos, end - pos));
+        const std::string_view line = TrimWhiteSpace(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line.front() == '#')
             continue;
@@ -59,8 +52,8 @@ sDesktopEntry parseDesktopEntry(std::string_view text)
         const std::size_t eq = line.find('=');
         if (!mainGroup || eq == std::string_view::npos)
             continue;
-        const std::string_view key = trim(line.substr(0, eq));
-        const std::string_view value = trim(line.substr(eq + 1));
+        const std::string_view key = TrimWhiteSpace(line.substr(0, eq));
+        const std::string_view value = TrimWhiteSpace(line.substr(eq + 1));
         if (key == "Name")
             entry.name = value;
         else if (key == "Exec")

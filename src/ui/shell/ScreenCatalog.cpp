@@ -1,6 +1,6 @@
 #include "ui/shell/ScreenCatalog.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/ShellTypes.h"
 
 #include <array>

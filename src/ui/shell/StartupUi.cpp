@@ -1,7 +1,7 @@
 #include "ui/shell/StartupUi.h"
 
 #include "core/app/CQRNViewGCApp.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/shell/CDlgSplashScreen.h"
 #include "ui/shell/CMainFrame.h"

@@ -1,6 +1,6 @@
 #include "ui/sites/SiteTexts.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 namespace qrn::ui {
 

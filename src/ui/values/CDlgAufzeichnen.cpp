@@ -1,6 +1,6 @@
 #include "ui/values/CDlgAufzeichnen.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/plots/CCsvRecorder.h"
 
 #include <QDialogButtonBox>

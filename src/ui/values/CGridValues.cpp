@@ -1,7 +1,7 @@
 #include "ui/values/CGridValues.h"
 
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CTreeItem.h"

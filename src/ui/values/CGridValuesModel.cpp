@@ -1,8 +1,8 @@
 #include "ui/values/CGridValuesModel.h"
 
 #include "core/access/AccessLevels.h"
-#include "core/app/CMessageLists.h"
-#include "core/app/Texts.h"
+#include "core/base/CMessageLists.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"

@@ -1,7 +1,7 @@
 #include "ui/values/CScreenValues.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"

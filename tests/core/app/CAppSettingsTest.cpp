@@ -6,6 +6,7 @@
 
 using namespace qrn;
 using qrn::test::TempDir;
+using qrn::test::readFile;
 using qrn::test::writeFile;
 
 TEST(CAppSettings, MissingStoreGivesTheDefaultsAndTheLanguageByLocale)
@@ -55,6 +56,37 @@ TEST(CAppSettings, SaveAndLoadRoundTripEveryKey)
     EXPECT_EQ(settings.Values(), changed);
     EXPECT_EQ(settings.SeparatorChar(), '\t');
     EXPECT_EQ(settings.DecimalChar(), ',');
+}
+
+// Two instances (one per site) that each change a different setting: both changes survive their
+// saves at exit, and so does a value the user edited by hand meanwhile.
+TEST(CAppSettings, EachInstanceSavesOnlyWhatItChanged)
+{
+    TempDir dir;
+    writeFile(dir / "s.ini", "[Settings]\nDefaultSite=\"Alt\"\ncsvApp=\"gnumeric\"\nProtTyp=1\n");
+    CIni firstIni(dir / "s.ini");
+    firstIni.Load();
+    CAppSettings first(firstIni);
+    first.Load(1, {});
+    CIni secondIni(dir / "s.ini");
+    secondIni.Load();
+    CAppSettings second(secondIni);
+    second.Load(1, {});
+
+    first.Values().DefaultSite = "Nord";
+    ASSERT_EQ(first.Save(), "");
+    writeFile(dir / "s.ini", readFile(dir / "s.ini") + "AufzCp=3\n"); // edited by hand
+    second.Values().csvApp = "libreoffice";
+    ASSERT_EQ(second.Save(), "");
+    ASSERT_EQ(first.Save(), "") << "a second save with nothing changed writes nothing";
+
+    CIni ini(dir / "s.ini");
+    ini.Load();
+    CAppSettings settings(ini);
+    settings.Load(1, {});
+    EXPECT_EQ(settings.Values().DefaultSite, "Nord");
+    EXPECT_EQ(settings.Values().csvApp, "libreoffice");
+    EXPECT_EQ(settings.Values().AufzCp, 3);
 }
 
 TEST(CAppSettings, WrongKindsAndATrailingSeparatorOnLoading)

@@ -1,4 +1,4 @@
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/app/CQRNViewGCApp.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
 #include "TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "core/app/CLanguage.h"
-#include "core/app/CTextCatalog.h"
-#include "core/app/Texts.h"
+#include "core/base/CTextCatalog.h"
+#include "core/base/Texts.h"
 
 #include "TempDir.h"
 
@@ -101,8 +101,32 @@ TEST_F(Texts, DefaultLanguageByLocaleThenMachineSetting)
 
 TEST_F(Texts, FillTextNeverTreatsATextAsFormat)
 {
-    EXPECT_EQ(FillText("Kann Directory %s nicht erzeugen %d %%", {"/x"}), "Kann Directory /x nicht erzeugen %d %");
-    EXPECT_EQ(FillText("%s %s", {"a"}), "a ");
+    const struct {
+        const char* pattern;
+        std::vector<std::string> args;
+        const char* filled;
+    } cases[] = {
+        {"Kann Directory %s nicht erzeugen", {"/x"}, "Kann Directory /x nicht erzeugen"},
+        {"ab Version %d", {"310"}, "ab Version 310"},
+        {"%s %s", {"a"}, "a "},               // a missing argument is empty, never read from the stack
+        {"100 %% %n %x %5s", {"a"}, "100 % %n %x %5s"}, // other conversions stay as they are
+        {"%s", {"%d %s"}, "%d %s"},            // arguments are not filled again
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillText(c.pattern, c.args), c.filled) << c.pattern;
+}
+
+TEST_F(Texts, ATranslationWithOtherPlaceholdersIsRefused)
+{
+    EXPECT_EQ(PlaceholdersOf("Gerät %s: %d von %s, 100 %%"), "sds");
+    const std::string german = BuiltinText(781); // "ab Version %d"
+    ASSERT_EQ(PlaceholdersOf(german), "d");
+    std::vector<std::string> warnings;
+    auto catalog = CTextCatalog::Parse("781\tfrom version %s\n782\t" + BuiltinText(782) + "\n", warnings);
+    EXPECT_EQ(catalog.Find(781), nullptr);
+    EXPECT_NE(catalog.Find(782), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front(), "line 1: text 781 has other placeholders than the German text");
 }
 
 TEST_F(Texts, EveryGermanTextHasAnEnglishAndARussianOne)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CBlockCache.h"
 #include "core/comm/CMbId.h"
 #include "core/comm/CModbusMaster.h"
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"TogetherOver100", {{0, 60}, {60, 60}}, {{0, 60}, {60, 60}}},
         MergeCase{"Exactly100", {{0, 60}, {60, 40}}, {{0, 100}}},
         MergeCase{"Nested", {{10, 10}, {12, 2}}, {{10, 10}}},
-        // Left open by the written rule: a block that starts inside a request but cannot be
-        // merged into it is read on its own rather than skipped for good.
+        // A block that starts inside a request but cannot be merged into it is read on its own
+        // rather than skipped for good.
         MergeCase{"PartialOverlapReadOnItsOwn", {{0, 60}, {50, 60}, {200, 1}}, {{0, 60}, {50, 60}, {200, 1}}},
         MergeCase{"Single100", {{5, 100}, {106, 1}}, {{5, 100}, {106, 1}}},
         MergeCase{"Nothing", {}, {}}),

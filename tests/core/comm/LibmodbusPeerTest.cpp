@@ -9,7 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "CommTestSupport.h"
+#include "LoopbackModbus.h"
 #include "core/comm/CModbusMaster.h"
 
 namespace qrn {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CommTestSupport.h"
+#include "LoopbackModbus.h"
 #include "core/comm/CModbusMaster.h"
 
 namespace qrn {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <arpa/inet.h>
@@ -7,7 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "CommTestSupport.h"
+#include "LoopbackModbus.h"
 #include "core/comm/CModbusMaster.h"
 
 namespace qrn {
@@ -262,13 +263,8 @@ TEST_F(MasterTcp, WriteWithWrongEchoFails)
 
 TEST_F(MasterTcp, WriteWhileDisconnectedFailsAtOnce)
 {
-    // A port nobody listens on: every connect is refused.
-    int port = 0;
-    {
-        ScriptedTcpServer gone([](const Bytes&) { return Reply{}; });
-        port = gone.Port();
-    }
-    startMaster(port);
+    RefusingPort refusing;
+    startMaster(refusing.Port());
     ASSERT_TRUE(WaitUntil([&] { return HasMessage(lists, "Socket connect: The attempt to connect was forcefully rejected."); }));
     auto target = std::make_shared<RecordingTarget>();
     auto data = std::make_shared<sMbWriteData>();
@@ -308,38 +304,129 @@ TEST_F(MasterTcp, NewSettingsMoveTheConnection)
     master->Stop();
 }
 
-// A listener that never accepts, with its queue full: further connects stay pending without
-// any traffic leaving the machine.
-class Blackhole {
-public:
-    Blackhole() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listener.get(), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            m_fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            ::connect(m_fillers.back().get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        }
-    }
-    int Port() const { return m_port; }
+TEST_F(MasterTcp, EachRequestCarriesTheNextTransactionId)
+{
+    start([&](const Bytes& pdu) { return tcp(device.Answer(pdu)); });
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 0, 2));
+    ASSERT_TRUE(master->AddBlock(id, 500, 2));
+    ASSERT_TRUE(WaitUntil([&] { return server->Requests() >= 10; }));
+    auto ids = server->TransactionIds();
+    ASSERT_GE(ids.size(), 10u);
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], static_cast<std::uint16_t>(ids[i - 1] + 1)) << "request " << i;
+}
 
-private:
-    UniqueFd m_listener;
-    std::vector<UniqueFd> m_fillers;
-    int m_port = 0;
-};
+// A device that takes longer than the receive limit to store written data: its answer comes
+// while the master waits a second time, and is taken without closing the connection.
+TEST_F(MasterTcp, AWriteAnsweredAfterTheTimeoutSucceedsOnTheSameConnection)
+{
+    start([&](const Bytes& pdu) {
+        Reply reply = tcp(device.Answer(pdu));
+        if (modbus::IsWriteFunction(pdu[1]))
+            reply.delayMs = FastTimings().tcpReceiveTimeoutMs + 150;
+        return reply;
+    });
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 0, 1));
+    ASSERT_TRUE(WaitUntil([&] { return !master->ErrorState(); }));
+    auto target = std::make_shared<RecordingTarget>();
+    auto data = std::make_shared<sMbWriteData>();
+    data->data[1] = 0x2A;
+    master->QueueWrite(7, 1, data, target, 3);
+    ASSERT_TRUE(WaitUntil([&] { return !target->Results().empty(); }));
+    EXPECT_EQ(target->Results(), (std::vector<std::pair<int, int>>{{kMbWriteOk, 3}}));
+    EXPECT_TRUE(HasMessage(lists, "Receive Header: Connection timed out")) << "the first wait ran out";
+    ASSERT_TRUE(waitCycles(3));
+    EXPECT_EQ(server->Connections(), 1) << "no reconnect for a slow answer";
+    EXPECT_FALSE(master->ErrorState());
+}
+
+// One duplicated answer used to shift every later answer onto the next request: block 200
+// then showed the registers of block 100 as valid values.
+TEST_F(MasterTcp, ADuplicatedAnswerIsDroppedAndLaterAnswersStayWithTheirRequests)
+{
+    device.Set(100, 0x1111);
+    device.Set(200, 0x2222);
+    start([&](const Bytes& pdu) {
+        Reply reply = tcp(device.Answer(pdu));
+        const int startRegister = (pdu[2] << 8) | pdu[3];
+        if (startRegister == 100 && answered++ == 0)
+            reply.times = 2;
+        return reply;
+    });
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 100, 1));
+    ASSERT_TRUE(master->AddBlock(id, 200, 1));
+    ASSERT_TRUE(WaitUntil([&] { return answered > 0; }));
+    ASSERT_TRUE(waitCycles(5));
+    EXPECT_EQ(readRegister(100), 0x1111);
+    EXPECT_EQ(readRegister(200), 0x2222);
+    EXPECT_FALSE(master->ErrorState());
+    EXPECT_EQ(server->Connections(), 1);
+    const int first = server->TransactionIds().front();
+    EXPECT_TRUE(HasMessage(lists, "Late answer dropped: transaction id " + std::to_string(first) + ", expected " +
+                                      std::to_string(first + 1)))
+        << ::testing::PrintToString(MessageTexts(lists));
+}
+
+// An answer with an id that was never sent means the stream is out of step: start afresh.
+TEST_F(MasterTcp, AnAnswerToARequestNeverSentClosesTheConnection)
+{
+    start([&](const Bytes& pdu) {
+        Reply reply = tcp(device.Answer(pdu));
+        if (answered++ == 1) {
+            reply.bytes[0] = 0x90; // far ahead of any id sent so far
+            reply.keepTransactionId = true;
+        }
+        return reply;
+    });
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 0, 1));
+    ASSERT_TRUE(WaitUntil([&] { return server->Connections() >= 2 && answered > 4 && !master->ErrorState(); }));
+    const auto texts = MessageTexts(lists);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("Receive Header: transaction id ", 0) == 0;
+    })) << ::testing::PrintToString(texts);
+}
+
+// A failed request makes the device's values invalid at once, not at the end of its cycle: when
+// the second request of the cycle reaches the device, the first one's block is already invalid.
+TEST_F(MasterTcp, ABlockWhoseRequestFailedIsInvalidAtOnce)
+{
+    std::atomic<bool> justSilenced{false};
+    std::atomic<int> staleSeen{0};
+    std::atomic<int> checked{0};
+    start([&](const Bytes& pdu) {
+        const int startRegister = (pdu[2] << 8) | pdu[3];
+        if (failing && startRegister == 100) {
+            justSilenced = true;
+            return Reply{}; // silent: the request times out
+        }
+        if (startRegister == 200 && justSilenced.exchange(false)) {
+            std::uint8_t out[2];
+            if (master->GetBlock(100, 1, out) || !master->ErrorState())
+                ++staleSeen;
+            ++checked;
+        }
+        return tcp(device.Answer(pdu));
+    });
+    failing = false;
+    CMbId id;
+    ASSERT_TRUE(master->AddBlock(id, 100, 1));
+    ASSERT_TRUE(master->AddBlock(id, 200, 1));
+    ASSERT_TRUE(WaitUntil([&] { return id.AllValid() && !master->ErrorState(); }));
+    failing = true;
+    ASSERT_TRUE(WaitUntil([&] { return checked >= 2; }));
+    EXPECT_EQ(staleSeen, 0);
+}
 
 TEST_F(MasterTcp, StopEndsAPendingConnectAtOnce)
 {
     Blackhole blackhole;
+    const int fillers = PendingConnectsTo(blackhole.Port());
     startMaster(blackhole.Port());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntil([&] { return PendingConnectsTo(blackhole.Port()) > fillers; }));
     EXPECT_TRUE(MessageTexts(lists).empty()) << "the connect neither succeeded nor failed";
     master->Stop();
     EXPECT_FALSE(master->IsRunning());
@@ -349,8 +436,9 @@ TEST_F(MasterTcp, StopEndsAPendingConnectAtOnce)
 TEST_F(MasterTcp, NewSettingsEndAPendingConnect)
 {
     Blackhole blackhole;
+    const int fillers = PendingConnectsTo(blackhole.Port());
     startMaster(blackhole.Port());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return PendingConnectsTo(blackhole.Port()) > fillers; }));
     server = std::make_unique<ScriptedTcpServer>([&](const Bytes& pdu) { return tcp(device.Answer(pdu)); });
     auto settings = master->Settings();
     settings.tcpPort = server->Port();

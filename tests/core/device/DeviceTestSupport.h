@@ -3,7 +3,7 @@
 // A living device for the device tests: the simulator laid out from the shipped matrix, served on
 // a loopback port, and the program's side (matrix, value model, device with its master).
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,3 +302,56 @@ TEST(ValueConversion, ZeroByteInAFormatIsNoConversion)
     EXPECT_EQ(qrn::FormatInteger(std::string("%\0", 2), 7), "7");
     EXPECT_EQ(qrn::FormatNumber("%.2f", 1.5), "1.50");
 }
+
+namespace qrn {
+namespace {
+
+// Central European time with its daylight-saving rule, written out so that the test needs no
+// time zone database.
+class CentralEuropeanTime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_saved = tz;
+        ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        if (m_saved)
+            ::setenv("TZ", m_saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+std::vector<std::uint8_t> wireOfSeconds(std::uint32_t s)
+{
+    return {std::uint8_t(s >> 24), std::uint8_t(s >> 16), std::uint8_t(s >> 8), std::uint8_t(s)};
+}
+
+TEST_F(CentralEuropeanTime, AUnixtimeIsShownInLocalTimeAndKeepsItsInstantWhenWrittenBack)
+{
+    auto v = makeVariable({EValueType::Unixtime, 2});
+    struct Case {
+        std::uint32_t seconds;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1704067200, "2024-01-01 01:00:00"},   // winter: UTC+1
+                          Case{1719792000, "2024-07-01 02:00:00"},   // summer: UTC+2
+                          Case{1711846800, "2024-03-31 03:00:00"}}) { // the first summer-time second
+        const std::string text = textOfWire(*v, wireOfSeconds(c.seconds), kHigh);
+        EXPECT_EQ(text, c.shown);
+        std::vector<std::uint8_t> back;
+        ASSERT_EQ(ParseValueText(*v, text, kHigh, back, 0), "") << text;
+        EXPECT_EQ(back, wireOfSeconds(c.seconds)) << text;
+    }
+}
+
+} // namespace
+} // namespace qrn

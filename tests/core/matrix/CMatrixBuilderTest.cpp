@@ -155,6 +155,13 @@ TEST_P(MatrixFormat, IsCheckedForItsType)
     EXPECT_EQ(value->format, c.shown);
     EXPECT_EQ(value->isUnsigned, c.isUnsigned);
     EXPECT_EQ(value->isHexadecimal, c.isHexadecimal);
+    // A replaced format is reported with file, line, variable and both formats.
+    const bool replaced = std::string(c.format) != c.shown;
+    ASSERT_EQ(matrix.loadWarnings().size(), replaced ? 1u : 0u);
+    if (replaced)
+        EXPECT_EQ(matrix.loadWarnings().front(), std::string("/m/GC_300s.zqx, Zeile 2: Value: Anzeigeformat \"") +
+                                                     c.format + "\" passt nicht zum Typ " + c.type + ", \"" +
+                                                     c.shown + "\" wird benutzt");
 }
 
 INSTANTIATE_TEST_SUITE_P(

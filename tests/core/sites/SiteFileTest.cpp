@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qrn {
 namespace {
@@ -131,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"<name>  A &amp; B </name>", [](auto& e) { return e.name == "  A & B "; }, "whole text"},
         FieldCase{"<bps>8E1</bps><baud>19200</baud>",
                   [](auto& e) { return e.record.bps == "8E1" && e.record.baud == 19200; }, "serial"}));
+
+// A damaged file still loads, and every value that fell back to its default is named.
+TEST(SiteFile, UnreadableFieldsAreNamedAndKeepTheirDefaults)
+{
+    sSiteFile site;
+    std::vector<std::string> warnings;
+    ASSERT_EQ(ParseSiteFile(siteWith("<name>GC-Nord</name><ipport>abc</ipport><mbadr>3</mbadr>"
+                                     "<state_messwerknr>3</state_messwerknr><ignore_messwerknr>True</ignore_messwerknr>"
+                                     "<performance_min_alarm>x</performance_min_alarm><baud>19200</baud>"),
+                            site, &warnings),
+              "");
+    ASSERT_EQ(site.devices.size(), 1u);
+    EXPECT_EQ(site.devices[0].record.ipport, 502);
+    EXPECT_EQ(site.devices[0].record.mbadr, 3);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "GC-Nord: Feld <ipport> ungültig: \"abc\", Vorgabe wird benutzt",
+                            "GC-Nord: Feld <state_messwerknr> ungültig: \"3\", Vorgabe wird benutzt",
+                            "GC-Nord: Feld <ignore_messwerknr> ungültig: \"True\", Vorgabe wird benutzt",
+                            "GC-Nord: Feld <performance_min_alarm> ungültig: \"x\", Vorgabe wird benutzt"}));
+
+    ASSERT_EQ(ParseSiteFile(siteWith("<name>GC-Nord</name><ipport>5020</ipport>"), site, &warnings), "");
+    EXPECT_TRUE(warnings.empty()) << "a good file gives no warning";
+}
 
 TEST(SiteFile, GasPresetsAreReadInTheirElementsAndWrittenInOrder)
 {

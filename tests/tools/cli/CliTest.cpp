@@ -3,9 +3,13 @@
 #include "tools/cli/CliSession.h"
 
 #include "core/access/AccessLevels.h"
+#include "core/access/CAccessControl.h"
 #include "core/access/CPasswordList.h"
 #include "core/app/CAppSettings.h"
+#include "core/app/CHistoryLog.h"
 #include "core/app/CIni.h"
+
+#include <algorithm>
 
 #include <sstream>
 
@@ -20,9 +24,14 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun run(const std::vector<std::string>& args, const std::string& settingsFile = {})
+const std::string& appDataFolder()
 {
     static TempFolder appData;
+    return appData.path();
+}
+
+CliRun run(const std::vector<std::string>& args, const std::string& settingsFile = {})
+{
     sCliOptions options;
     CliRun result;
     const std::string error = ParseCliOptions(args, options);
@@ -32,7 +41,7 @@ CliRun run(const std::vector<std::string>& args, const std::string& settingsFile
     options.timeout = 10;
     std::ostringstream out, err;
     std::atomic<bool> interrupted{false};
-    result.code = RunCli(options, sCliFolders{qrn::test::stagedProgramFolder(), appData.path(), settingsFile}, out, err, interrupted);
+    result.code = RunCli(options, sCliFolders{qrn::test::stagedProgramFolder(), appDataFolder(), settingsFile}, out, err, interrupted);
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -121,6 +130,33 @@ TEST(Cli, SetAcceptsAUserPasswordOfTheSettings)
                          settings);
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(peer.device->value("SetColumnTemp_0")->number, 66.0);
+}
+
+// The installation's own master passwords count, not the defaults, and the history line of the
+// write names the operator as the program does.
+TEST(Cli, SetUsesTheInstallationsMasterPasswordAndNamesTheOperator)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    TempFolder config;
+    const std::string settings = config.path() + "/QRNViewGC.ini";
+    CIni ini(settings);
+    ASSERT_EQ(ini.WriteString(kSettingsSection, "MasterDigestConfigurator", CAccessControl::MasterDigestOf("neu-5820")),
+              "");
+    const std::vector<std::string> write = {"set", "SetColumnTemp_0", "64"};
+    auto withPassword = [&](const std::string& password) {
+        std::vector<std::string> args = {"--ip", address(peer), "--level", "Configurator", "--password", password};
+        args.insert(args.end(), write.begin(), write.end());
+        return run(args, settings);
+    };
+    EXPECT_EQ(withPassword("konfig5820").code, kExitRefused) << "the default password no longer opens level 2";
+    const CliRun r = withPassword("neu-5820");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+
+    const auto lines = CHistoryLog(appDataFolder(), appDataFolder()).Read();
+    auto written = std::find_if(lines.rbegin(), lines.rend(),
+                                [](const sHistoryEntry& e) { return e.message.find("SetColumnTemp_0") != std::string::npos; });
+    ASSERT_NE(written, lines.rend());
+    EXPECT_EQ(written->op, "QRN Konfigurator");
 }
 
 TEST(Cli, StatusListAndWatch)

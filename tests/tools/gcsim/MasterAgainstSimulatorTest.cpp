@@ -2,7 +2,7 @@
 
 #include "SimTestSupport.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/CMbId.h"
 #include "core/comm/CModbusMaster.h"
 #include "tools/gcsim/SimServer.h"

@@ -1,6 +1,7 @@
 #include "../values/LiveViewTestSupport.h"
+#include "../TestPictures.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "core/errors/CDeviceErrorMonitor.h"
 #include "ui/errors/CDeviceErrorSource.h"
 #include "ui/errors/CScreenErrors.h"
@@ -40,7 +41,7 @@ protected:
         screen = std::make_unique<ui::CScreenErrors>(shell, source, device);
         screen->resize(900, 400);
         tester = std::make_unique<QAbstractItemModelTester>(&screen->grid().model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     ScheduledPeer peer{300};
@@ -66,7 +67,7 @@ TEST_F(ErrorScreen, TheSimulatorsScheduledErrorsAppearWithTheirTexts)
     const QModelIndex message = screen->grid().model().index(0, 1);
     EXPECT_EQ(message.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x33, 0x3F, 0x48));
     EXPECT_FALSE(message.data(Qt::DecorationRole).value<QIcon>().isNull());
-    screen->grab().save("/tmp/errors_screen.png");
+    qrn::test::SavePictureOnRequest(*screen, "errors_screen");
 
     // The texts follow the user's language.
     shell.setLanguage(1);
@@ -97,7 +98,7 @@ TEST_F(ErrorScreen, AllDevicesListInDeviceOrderThenByNumber)
     EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(37, 0)},
                                           {"GC Sued", table.Text(32, 0)},
                                           {"GC Sued", table.Text(34, 0)}}));
-    screen->grab().save("/tmp/errors_all_devices.png");
+    qrn::test::SavePictureOnRequest(*screen, "errors_all_devices");
 }
 
 TEST_F(ErrorScreen, ADeviceThatCannotBeReadShowsOnlyTheCommunicationErrorInRed)
@@ -110,13 +111,13 @@ TEST_F(ErrorScreen, ADeviceThatCannotBeReadShowsOnlyTheCommunicationErrorInRed)
     const QModelIndex message = screen->grid().model().index(0, 1);
     EXPECT_EQ(message.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
     EXPECT_EQ(screen->grid().model().rows()[0].kind, sErrorRow::Kind::CommunicationError);
-    screen->grab().save("/tmp/errors_no_connection.png");
+    qrn::test::SavePictureOnRequest(*screen, "errors_no_connection");
 }
 
 TEST_F(ErrorScreen, AddingAndDroppingRowsKeepsTheModelConsistent)
 {
     ui::CErrorListModel model;
-    QAbstractItemModelTester check(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester check(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<std::vector<sErrorRow>> refreshes = {
         {{"A", "x"}},
         {{"A", "x"}, {"A", "y"}, {"B", "z"}},

@@ -24,7 +24,8 @@ TEST(DeviceStatusText, FollowsTheStatusWordOfTheSitesDevices)
     live.ipadresse = "127.0.0.1";
     live.ipport = peer->port;
     sDeviceRecord dead = live;
-    dead.ipport = deadPort();
+    RefusingPort refusing;
+    dead.ipport = refusing.Port();
     CDevice& gc = store.AddDevice(live, "GC-Nord", 0, 0, false);
     CDevice& gone = store.AddDevice(dead, "GC-Süd", 0, 0, false);
     std::int64_t clock = 1000000;

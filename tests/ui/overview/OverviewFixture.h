@@ -4,14 +4,12 @@
 // loopback port (or a port nobody answers on), the program's device objects with their masters
 // and readers, and the windows' device list over them.
 
+#include "LoopbackModbus.h"
 #include "tests/core/device/DeviceTestSupport.h"
 #include "ui/devices/DeviceHandles.h"
 #include "ui/overview/OverviewServices.h"
 
 #include <QApplication>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace qrn::test {
 
@@ -32,20 +30,6 @@ public:
 
     std::vector<CDevice*> devices;
 };
-
-// A port on loopback that nobody listens on.
-inline int deadPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // A simulator (SimPeer of the device tests) whose process clock runs `timeScale` times real time,
 // without scheduled errors; a tiny scale holds the process still so that the values a test sets
@@ -79,8 +63,11 @@ public:
     CDevice& add(const std::string& name, std::optional<sim::SimDeviceConfig> config, double timeScale = kStill,
                  std::uint32_t messwerknr = 0, int state = 0)
     {
-        int port = deadPort();
-        if (config) {
+        int port = 0;
+        if (!config) {
+            refusing.push_back(std::make_unique<RefusingPort>());
+            port = refusing.back()->Port();
+        } else {
             peers.push_back(quietPeer(*config, timeScale));
             port = peers.back()->port;
         }
@@ -121,6 +108,7 @@ public:
     RecordingEvents events;
     CValueModel model{shippedMatrix()};
     std::vector<std::unique_ptr<SimPeer>> peers;
+    std::vector<std::unique_ptr<RefusingPort>> refusing; // ports of devices that never answer
     std::vector<std::unique_ptr<CDevice>> devices;
     std::vector<std::unique_ptr<std::int64_t>> clocks;
     TestDeviceList list;

@@ -1,4 +1,5 @@
 #include "OverviewFixture.h"
+#include "../TestPictures.h"
 
 #include "ui/overview/CScreenSite.h"
 #include "ui/overview/CWidgetSiteContent.h"
@@ -148,7 +149,7 @@ TEST(SiteOverview, LiveDevicesShowTheirStateAndADeadOneHasNoConnection)
     EXPECT_TRUE(tips.count(2) && tips.count(4));
     EXPECT_EQ(tips.at(2001).text, "keine Verbindung");
     EXPECT_FALSE(tips.count(2002) || tips.count(2004));
-    screen.grab().save("/tmp/overview-site-test.png");
+    qrn::test::SavePictureOnRequest(screen, "overview-site-test");
 }
 
 } // namespace

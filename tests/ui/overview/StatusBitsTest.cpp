@@ -1,4 +1,5 @@
 #include "OverviewFixture.h"
+#include "../TestPictures.h"
 
 #include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/CGridDeviceStatusBits.h"
@@ -127,7 +128,7 @@ TEST(StatusBitsWindow, LiveDeviceBitsAreCountedPerStreamAndReset)
     EXPECT_TRUE(model.cellColor(3, 0).isValid());
     window.grid().resize(window.grid().neededWidth(), 520);
     window.show();
-    window.grab().save("/tmp/overview-statusbits-test.png");
+    qrn::test::SavePictureOnRequest(window, "overview-statusbits-test");
 }
 
 } // namespace

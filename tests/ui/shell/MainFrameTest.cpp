@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "ui/controls/CWidgetTab.h"
 #include "ui/shell/CMainForm.h"
 #include "ui/shell/CScreen.h"

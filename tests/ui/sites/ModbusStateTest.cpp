@@ -1,4 +1,5 @@
 #include "SitesFixture.h"
+#include "LoopbackModbus.h"
 
 #include "tools/gcsim/SimMatrix.h"
 #include "tools/gcsim/SimServer.h"
@@ -66,8 +67,8 @@ protected:
 TEST_F(ModbusStateTest, FieldFollowsTheSelectedDevicesConnection)
 {
     CDevice& live = device("live", m_port);
-    // Nothing listens on port 1 of loopback (listening there needs privileges): refused.
-    CDevice& dead = device("dead", 1);
+    test::RefusingPort refusing;
+    CDevice& dead = device("dead", refusing.Port());
     sDeviceSettingsServices s;
     s.site = &site;
     CDlgDeviceSettings dialog(s, &live);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/device/CDevice.h"
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"

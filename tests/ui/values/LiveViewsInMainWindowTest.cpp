@@ -1,4 +1,5 @@
 #include "LiveViewTestSupport.h"
+#include "../TestPictures.h"
 
 #include "core/errors/CDeviceErrorMonitor.h"
 #include "ui/errors/CScreenErrors.h"
@@ -42,7 +43,7 @@ TEST(LiveViewsInMainWindow, TheRegisteredScreensOpenOnTheWindowsDevice)
         return valueScreen->grid().model().rowCount() > 0
                && valueScreen->grid().model().rows().front().value != QStringLiteral("???");
     }));
-    frame->grab().save("/tmp/values_main_window.png");
+    qrn::test::SavePictureOnRequest(*frame, "values_main_window");
 
     frame->setCurrentScreen(ui::kScreenErrors);
     auto* errorScreen = qobject_cast<ui::CScreenErrors*>(frame->screen(ui::kScreenErrors));
@@ -53,7 +54,7 @@ TEST(LiveViewsInMainWindow, TheRegisteredScreensOpenOnTheWindowsDevice)
         errorScreen->refresh();
         return errorScreen->grid().model().rowCount() == 2;
     }));
-    frame->grab().save("/tmp/errors_main_window.png");
+    qrn::test::SavePictureOnRequest(*frame, "errors_main_window");
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame.reset();
 }

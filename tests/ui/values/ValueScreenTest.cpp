@@ -1,6 +1,7 @@
 #include "LiveViewTestSupport.h"
+#include "../TestPictures.h"
 
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/values/CDlgAufzeichnen.h"
 #include "ui/values/CScreenValues.h"
@@ -58,7 +59,7 @@ protected:
         screen->resize(1200, 720);
         screen->grid().setTimerRunning(false);
         tester = std::make_unique<QAbstractItemModelTester>(&screen->grid().model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     ui::CGridValues& grid() { return screen->grid(); }
@@ -93,7 +94,7 @@ TEST_F(ValueScreen, ListsTheMenusOfTheAnalyserWithLiveValues)
         EXPECT_NE(program.model.Matrix().accessKind(*r.variable, program.device.MatrixDevice())->letter, 'I');
     }
     EXPECT_EQ(grid().model().index(row, CGridValuesModel::kColUnit).data().toString().toStdString(), "\xC2\xB0" "C");
-    screen->grab().save("/tmp/values_screen.png");
+    qrn::test::SavePictureOnRequest(*screen, "values_screen");
 }
 
 TEST_F(ValueScreen, OpensOnTheFirstMenuThatHasVariables)
@@ -127,7 +128,7 @@ TEST_F(ValueScreen, AValueWrittenAtLevelTwoIsReadBackAndLogged)
     EXPECT_EQ(lines[0].op, "QRN Konfigurator");
     EXPECT_NE(lines[0].message.find("(SetColumnTemp_0)"), std::string::npos) << lines[0].message;
     EXPECT_NE(lines[0].message.find("neuer Wert: 91,5"), std::string::npos) << lines[0].message;
-    screen->grab().save("/tmp/values_written.png");
+    qrn::test::SavePictureOnRequest(*screen, "values_written");
 }
 
 TEST_F(ValueScreen, BelowLevelTwoWritableValuesAreLightRedAndReadOnly)
@@ -378,7 +379,7 @@ TEST_F(ValueScreen, StartingFromTheHeaderUsesTheDefaultNameAndRemembersTheFolder
     EXPECT_TRUE(proposed.startsWith(QString::fromStdString(program.folder.path() + "/GC1_ ")));
     EXPECT_TRUE(proposed.endsWith(".csv"));
     EXPECT_EQ(grid().recorder().Interval(), 2);
-    screen->grab().save("/tmp/values_recording.png");
+    qrn::test::SavePictureOnRequest(*screen, "values_recording");
     grid().stopRecording(false);
 }
 

@@ -1,6 +1,6 @@
-#include "core/app/Texts.h"
+#include "core/base/Texts.h"
 
-#include "core/app/CTextCatalog.h"
+#include "core/base/CTextCatalog.h"
 
 #include <algorithm>
 #include <mutex>
@@ -54,12 +54,13 @@ std::string FillText(const std::string& pattern, const std::vector<std::string>&
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+        const char letter = i + 1 < pattern.size() && pattern[i] == '%' ? pattern[i + 1] : '\0';
+        if (letter == 's' || letter == 'd') {
             if (next < args.size())
                 out += args[next];
             ++next;
             ++i;
-        } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+        } else if (letter == '%') {
             out += '%';
             ++i;
         } else {
@@ -67,6 +68,19 @@ std::string FillText(const std::string& pattern, const std::vector<std::string>&
         }
     }
     return out;
+}
+
+std::string PlaceholdersOf(std::string_view text)
+{
+    std::string letters;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (text[i + 1] == 's' || text[i + 1] == 'd')
+            letters += text[i + 1];
+        ++i; // "%%" and the letter after a "%" are no start of another placeholder
+    }
+    return letters;
 }
 
 void SetTextCatalog(std::shared_ptr<const CTextCatalog> catalog)

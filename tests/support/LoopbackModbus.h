@@ -9,19 +9,24 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/CMessageLists.h"
+#include "core/base/CMessageLists.h"
 #include "core/comm/ModbusSettings.h"
-#include "core/comm/UniqueFd.h"
+#include "core/base/UniqueFd.h"
 
 namespace qrn::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What a scripted peer does with one request: send `bytes` (raw, framing included), then close
-// the connection when `close` is set. Empty bytes and no close: stay silent.
+// What a scripted peer does with one request: wait `delayMs`, send `bytes` (raw, framing
+// included) `times` times, then close the connection when `close` is set. Empty bytes and no
+// close: stay silent. The TCP peer puts the request's transaction id into the first two bytes of
+// its answer, as a device does, unless `keepTransactionId` asks it to send the bytes as they are.
 struct Reply {
     Bytes bytes;
     bool close = false;
+    int delayMs = 0;
+    bool keepTransactionId = false;
+    int times = 1;
 };
 using Script = std::function<Reply(const Bytes& request)>;
 
@@ -37,7 +42,8 @@ std::vector<std::string> MessageTexts(const CMessageLists& lists);
 int CountMessages(const CMessageLists& lists, const std::string& text);
 
 // A Modbus TCP peer on 127.0.0.1 (ephemeral port) that answers each request (the PDU after the
-// MBAP header) with what the script says. Serves one connection after the other.
+// MBAP header) with what the script says. Serves one connection after the other. Each request's
+// transaction id is kept in `TransactionIds`.
 class ScriptedTcpServer {
 public:
     explicit ScriptedTcpServer(Script script);
@@ -45,10 +51,17 @@ public:
     int Port() const { return m_port; }
     int Connections() const { return m_connections.load(); }
     int Requests() const { return m_requests.load(); }
+    std::vector<std::uint16_t> TransactionIds() const
+    {
+        std::lock_guard guard(m_idLock);
+        return m_transactionIds;
+    }
 
 private:
     void serve();
     Script m_script;
+    mutable std::mutex m_idLock;
+    std::vector<std::uint16_t> m_transactionIds;
     UniqueFd m_listener;
     UniqueFd m_stop;
     int m_port = 0;
@@ -56,6 +69,35 @@ private:
     std::atomic<int> m_requests{0};
     std::thread m_thread;
 };
+
+// A loopback port that refuses every connect: a socket bound to it but not listening, held as
+// long as the object lives, so that no other test can take the port meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    int Port() const { return m_port; }
+
+private:
+    UniqueFd m_socket;
+    int m_port = 0;
+};
+
+// A listener on loopback that never accepts, with its queue full: further connects stay pending
+// (SYN sent, never answered) without any traffic leaving the machine.
+class Blackhole {
+public:
+    Blackhole();
+    int Port() const { return m_port; }
+
+private:
+    UniqueFd m_listener;
+    std::vector<UniqueFd> m_fillers;
+    int m_port = 0;
+};
+
+// Number of connects from this machine to 127.0.0.1:`port` that are pending (SYN sent, no answer
+// yet), read from the kernel's table of TCP sockets.
+int PendingConnectsTo(int port);
 
 // A pseudo-terminal pair: the master works on the slave path as on a serial port; the test
 // plays the device on the pty master side.

@@ -9,7 +9,8 @@
 namespace qrn {
 
 // A language catalog of numbered texts: lines "number TAB text" with the escapes \n \r \t \\;
-// lines starting with "#" and empty lines are ignored.
+// lines starting with "#" and empty lines are ignored. A text whose placeholders ("%s", "%d")
+// differ from the German text's is refused, so the German text is shown in its place.
 class CTextCatalog {
 public:
     // Parses a catalog; malformed lines are skipped and reported in `warnings`.

@@ -1,6 +1,7 @@
-#include "core/app/CTextCatalog.h"
+#include "core/base/CTextCatalog.h"
 
 #include "core/base/AtomicFile.h"
+#include "core/base/Texts.h"
 
 #include <charconv>
 
@@ -54,6 +55,14 @@ CTextCatalog CTextCatalog::Parse(std::string_view content, std::vector<std::stri
         if (tab == std::string_view::npos || ec != std::errc() || ptr != end || id < 0
             || !unescape(line.substr(tab + 1), text)) {
             warnings.push_back("line " + std::to_string(lineNo) + ": not \"number TAB text\"");
+            continue;
+        }
+        // The German text decides which arguments a text is filled with; a translation with
+        // other placeholders would show them in the wrong places, so it is not taken.
+        const std::string german = BuiltinText(id);
+        if (!german.empty() && PlaceholdersOf(text) != PlaceholdersOf(german)) {
+            warnings.push_back("line " + std::to_string(lineNo) + ": text " + std::to_string(id)
+                               + " has other placeholders than the German text");
             continue;
         }
         catalog.m_texts[id] = std::move(text);

@@ -1,4 +1,4 @@
-#include "CommTestSupport.h"
+#include "LoopbackModbus.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/comm/ModbusFrame.h"
 
@@ -133,12 +134,87 @@ void ScriptedTcpServer::serve()
             if (!readExactly(client.get(), m_stop.get(), pdu.data(), length))
                 break;
             ++m_requests;
+            {
+                std::lock_guard guard(m_idLock);
+                m_transactionIds.push_back(static_cast<std::uint16_t>((header[0] << 8) | header[1]));
+            }
             Reply reply = m_script(pdu);
-            writeAll(client.get(), reply.bytes);
+            if (!reply.keepTransactionId && reply.bytes.size() >= 2) {
+                reply.bytes[0] = header[0];
+                reply.bytes[1] = header[1];
+            }
+            if (reply.delayMs > 0) {
+                pollfd wait{m_stop.get(), POLLIN, 0};
+                if (::poll(&wait, 1, reply.delayMs) != 0)
+                    return;
+            }
+            for (int i = 0; i < reply.times; ++i)
+                writeAll(client.get(), reply.bytes);
             if (reply.close)
                 break;
         }
     }
+}
+
+namespace {
+
+sockaddr_in loopbackAddress(int port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    return addr;
+}
+
+int boundPort(int fd)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
+} // namespace
+
+RefusingPort::RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_in addr = loopbackAddress(0);
+    ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    m_port = boundPort(m_socket.get());
+}
+
+Blackhole::Blackhole() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_in addr = loopbackAddress(0);
+    ::bind(m_listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(m_listener.get(), 0);
+    m_port = boundPort(m_listener.get());
+    addr.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    // The accept queue holds backlog + 1 connections; these fill it, so the next connect waits.
+    for (int i = 0; i < 3; ++i) {
+        m_fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(m_fillers.back().get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+}
+
+int PendingConnectsTo(int port)
+{
+    // Lines of /proc/net/tcp: "sl local_address rem_address st ...", addresses as HEXIP:HEXPORT;
+    // state 02 is SYN_SENT.
+    std::FILE* table = std::fopen("/proc/net/tcp", "r");
+    if (!table)
+        return 0;
+    int pending = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, table)) {
+        unsigned remoteIp = 0, remotePort = 0, state = 0;
+        if (std::sscanf(line, " %*d: %*x:%*x %x:%x %x", &remoteIp, &remotePort, &state) == 3
+            && remotePort == static_cast<unsigned>(port) && state == 0x02)
+            ++pending;
+    }
+    std::fclose(table);
+    return pending;
 }
 
 PtyPair::PtyPair()
@@ -182,6 +258,11 @@ void ScriptedRtuServer::serve()
             ++m_requests;
             Reply reply = m_script(frame);
             frame.clear();
+            if (reply.delayMs > 0) {
+                pollfd wait{m_stop.get(), POLLIN, 0};
+                if (::poll(&wait, 1, reply.delayMs) != 0)
+                    return;
+            }
             writeAll(m_fd, reply.bytes);
             continue;
         }

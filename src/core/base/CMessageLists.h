@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/StringFormat.h"
+
 namespace qrn {
 
 // One entry of the device message log or of the pop-up list.
@@ -59,8 +61,5 @@ private:
     mutable std::mutex m_popupLock;
     std::deque<sMessageEntry> m_popups;
 };
-
-std::string formatPrintf(const char* format, va_list args);
-std::string formatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace qrn

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace qrn {
+
+// printf into a std::string, for formats that are literals of the code. Numbered texts are never
+// used as formats: they are filled with FillText (core/base/Texts.h).
+std::string formatPrintf(const char* format, va_list args);
+std::string formatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace qrn
