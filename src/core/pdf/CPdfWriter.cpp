@@ -85,14 +85,23 @@ struct CPdfWriter::Impl {
     int pageNumber = 1;
     bool finished = false;
 
+    cairo_font_options_t* fontOptions = nullptr;
+
     explicit Impl(sPageSize size) : page(size)
     {
         surface = cairo_pdf_surface_create_for_stream(appendToString, &bytes, size.width, size.height);
         cr = cairo_create(surface);
         font = pango_font_description_from_string("Liberation Sans 10");
+        // Unhinted metrics: text widths scale exactly with the size, as the layouts' positions
+        // expect, and do not snap to whole points.
+        fontOptions = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
     }
     ~Impl()
     {
+        if (fontOptions)
+            cairo_font_options_destroy(fontOptions);
         if (font)
             pango_font_description_free(font);
         if (cr)
@@ -104,6 +113,10 @@ struct CPdfWriter::Impl {
     PangoLayout* layoutFor(std::string_view utf8) const
     {
         PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoContext* context = pango_layout_get_context(layout);
+        pango_cairo_context_set_font_options(context, fontOptions);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_layout_context_changed(layout);
         pango_layout_set_font_description(layout, font);
         pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
         return layout;

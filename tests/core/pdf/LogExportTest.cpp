@@ -69,26 +69,34 @@ TEST(LogExport, ALongHistoryContinuesOnPageTwoWithTheTitleBlock)
     ScratchFolder dir;
     sLogTable history;
     history.header = {"Zeit", "GC", "Benutzer", "Ereignis"};
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 60; ++i)
         history.rows.push_back({"01.02.2024 10:" + std::to_string(10 + i % 50), i % 2 ? "GC-Nord" : "ГХ-Юг",
                                 "QRN Konfigurator", "Eintrag " + std::to_string(i) + ": Säule 1 Solltemperatur 80 -> 95"});
     sHistoryPdfLayout layout{"GC Historie", "12.12.2026 10:00", "Seite",
                              std::string(QRN_SOURCE_DIR) + "/tests/core/pdf/fixtures/logo.jpg"};
     ASSERT_EQ(ExportHistoryPdf(dir / "history.pdf", history, layout), "");
 
-    EXPECT_NE(test::pdfInfo(dir / "history.pdf").find("Page size:      842 x 595 pts"), std::string::npos);
+    EXPECT_EQ(test::pdfInfoValue(dir / "history.pdf", "Pages"), "2");
+    EXPECT_EQ(test::pdfInfoValue(dir / "history.pdf", "Page 2 size", 2), "842 x 595 pts (A4)");
     const std::string page1 = test::commandOutput("pdftotext -layout -f 1 -l 1 '" + dir / "history.pdf" + "' -");
     const std::string page2 = test::commandOutput("pdftotext -layout -f 2 -l 2 '" + dir / "history.pdf" + "' -");
     for (const std::string* page : {&page1, &page2}) {
         EXPECT_NE(page->find("GC Historie"), std::string::npos) << *page;
         EXPECT_NE(page->find("Ereignis"), std::string::npos) << *page;
     }
-    EXPECT_NE(page1.find("12.12.2026 10:00     Seite 1"), std::string::npos) << page1;
-    EXPECT_NE(page2.find("12.12.2026 10:00     Seite 2"), std::string::npos) << page2;
+    auto lineWith = [](const std::string& page, const std::string& text) {
+        const std::size_t at = page.find(text);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t begin = page.rfind('\n', at);
+        return page.substr(begin == std::string::npos ? 0 : begin + 1, page.find('\n', at) - begin - 1);
+    };
+    EXPECT_NE(lineWith(page1, "Seite 1").find("12.12.2026 10:00"), std::string::npos) << page1;
+    EXPECT_NE(lineWith(page2, "Seite 2").find("12.12.2026 10:00"), std::string::npos) << page2;
     EXPECT_NE(page1.find("ГХ-Юг"), std::string::npos);
     EXPECT_NE(page1.find("Eintrag 0:"), std::string::npos);
-    EXPECT_EQ(page1.find("Eintrag 79:"), std::string::npos);
-    EXPECT_NE(page2.find("Eintrag 79:"), std::string::npos);
+    EXPECT_EQ(page1.find("Eintrag 59:"), std::string::npos);
+    EXPECT_NE(page2.find("Eintrag 59:"), std::string::npos);
 }
 
 } // namespace

@@ -31,6 +31,23 @@ inline std::string pdfInfo(const std::string& path)
     return commandOutput("pdfinfo '" + path + "'");
 }
 
+// The value of one "Name:   value" line of pdfinfo, with runs of blanks in the line taken as one
+// blank: pdfInfoValue(path, "Pages"), or pdfInfoValue(path, "Page 2 size", 2) for one page.
+inline std::string pdfInfoValue(const std::string& path, const std::string& name, int page = 0)
+{
+    const std::string pages = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+    std::string info;
+    for (char c : commandOutput("pdfinfo" + pages + " '" + path + "'"))
+        if (c != ' ' || info.empty() || info.back() != ' ')
+            info += c;
+    const std::string key = "\n" + name + ": ";
+    const std::size_t at = ("\n" + info).find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + key.size() - 1;
+    return info.substr(start, info.find('\n', start) - start);
+}
+
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class ScratchFolder {
 public:

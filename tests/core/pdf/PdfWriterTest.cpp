@@ -10,7 +10,6 @@
 namespace qrn {
 namespace {
 
-using test::pdfInfo;
 using test::pdfText;
 using test::ScratchFolder;
 
@@ -33,11 +32,9 @@ TEST(PdfWriter, PagesOfTheirSizeWithUnicodeTextThatReadsBack)
     pdf.Text(50, 50, "Seite 2");
     ASSERT_EQ(pdf.Save(dir / "a.pdf"), "");
 
-    const std::string info = pdfInfo(dir / "a.pdf");
-    EXPECT_NE(info.find("Pages:          2"), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:      595.276 x 841.89 pts (A4)"), std::string::npos) << info;
-    const std::string landscape = test::commandOutput("pdfinfo -f 2 -l 2 '" + dir / "a.pdf" + "'");
-    EXPECT_NE(landscape.find("841.89 x 595.276 pts"), std::string::npos) << landscape;
+    EXPECT_EQ(test::pdfInfoValue(dir / "a.pdf", "Pages"), "2");
+    EXPECT_EQ(test::pdfInfoValue(dir / "a.pdf", "Page 1 size", 1), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(test::pdfInfoValue(dir / "a.pdf", "Page 2 size", 2), "841.89 x 595.276 pts (A4)");
     const std::string text = pdfText(dir / "a.pdf");
     for (const char* expected : {"Säule 1: Trägergas ÄÖÜß", "Газовый хроматограф №5820", "Seite 2"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
