@@ -13,6 +13,7 @@
 #include "core/errors/CDeviceErrorMonitor.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
+#include "ui/live/CLiveValueService.h"
 #include "ui/overview/RegisterOverview.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
@@ -76,7 +77,9 @@ CProgram::CProgram(qrn::CQRNViewGCApp& app) : m_app(app), m_events(app)
 
 CProgram::~CProgram()
 {
-    // Windows first (they read devices), then the devices with their workers.
+    // Windows and the live-value service first (they read devices), then the devices with their
+    // workers.
+    m_liveValues.reset();
     m_windows.reset();
     m_shell.reset();
     m_deviceList.reset();
@@ -87,6 +90,7 @@ void CProgram::bindSteps()
 {
     qrn::sStartupSteps& s = m_app.steps;
     s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
+    s.setDdeServer = [this](qrn::CQRNViewGCApp&, bool on) { setLiveValueService(on); };
     s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
     s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
     s.chooseSite = [this](qrn::CQRNViewGCApp&, const std::string& preselected) { return chooseSite(preselected); };
@@ -178,7 +182,9 @@ void CProgram::createSite()
     m_site->siteName = m_app.SiteName();
     m_site->commandLineDeviceMode = m_app.CommandLine().deviceOnCommandLine;
     m_events.setSite(m_site.get());
-    m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice*, const std::string&) {
+    m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice* device, const std::string&) {
+        if (change == qrn::ESiteChange::DeviceRemoving && device && m_liveValues)
+            m_liveValues->removeDevice(*device);
         if (change == qrn::ESiteChange::DeviceList)
             m_app.Broadcast(qrn::kMsgDeviceListChanged);
     });
@@ -270,6 +276,26 @@ bool CProgram::completeDevices()
     return true;
 }
 
+void CProgram::setLiveValueService(bool on)
+{
+    if (!on) {
+        m_liveValues.reset(); // unregisters the service; every client's items end
+        return;
+    }
+    if (m_liveValues || !m_model || !m_site)
+        return;
+    auto devices = [this] {
+        std::vector<qrn::CDevice*> list;
+        for (const auto& device : m_site->Devices())
+            list.push_back(device.get());
+        return list;
+    };
+    m_liveValues = std::make_unique<CLiveValueService>(*m_model, devices, QDBusConnection::sessionBus());
+    // Without a session bus the program runs on; the service just is not there.
+    if (!m_liveValues->start())
+        m_app.MessageLists().AddDeviceMessage("", "%s", "live-value service: no session D-Bus or name taken");
+}
+
 void CProgram::waitForDevices()
 {
     // Up to about a second for the readers to identify their devices before the first window.
@@ -304,6 +330,7 @@ void CProgram::openMainWindow()
     m_shell->setAccessLevelSource([this] { return m_access->Access().Level(); });
     m_shell->userSettingsHooks().setLanguage = [this](int language) { m_app.SetLanguage(language); };
     m_shell->userSettingsHooks().deviceUnits = m_app.steps.deviceUnits;
+    m_shell->userSettingsHooks().setDdeServer = [this](bool on) { setLiveValueService(on); };
     m_access->ReloadMasterDigests();
     m_matrix.setLanguage(m_app.Language().Current());
 

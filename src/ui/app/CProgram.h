@@ -23,6 +23,7 @@ class CValueModel;
 
 namespace qrn::ui {
 
+class CLiveValueService;
 class CShellContext;
 class CSiteDeviceList;
 class CStatusBitsWindows;
@@ -74,6 +75,7 @@ private:
     void registerScreens();
     bool askMissingValues();
     void waitForDevices();
+    void setLiveValueService(bool on);
     void openMainWindow();
     void deviceHousekeeping();
     void stopDevices();
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;
     std::unique_ptr<qrn::CSiteStore> m_site;
+    std::unique_ptr<CLiveValueService> m_liveValues; // while the setting "enable_ddeserver" is on
     std::unique_ptr<qrn::CBoundAccessControl> m_access;
     std::unique_ptr<CSiteDeviceList> m_deviceList;
     std::unique_ptr<CShellContext> m_shell;
