@@ -1,5 +1,6 @@
 #include "../overview/OverviewFixture.h"
 #include "BusReceiver.h"
+#include "tools/cli/CliLive.h"
 #include "ui/live/CLiveValueService.h"
 
 #include <QDBusConnection>
@@ -11,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 
@@ -208,6 +211,28 @@ TEST_F(LiveValueService, GdbusReachesTheService)
     };
     EXPECT_TRUE(gdbus("Advise", "NoSuchMacro:W").contains(ui::CLiveValueService::kNotRegisteredError));
     EXPECT_EQ(gdbus("Request", "SetColumnTemp_0:W").trimmed(), "('SetColumnTemp_0:W not found',)");
+}
+
+// The command-line companion's client: values with their items, refused items as errors.
+TEST_F(LiveValueService, TheCommandLineClientGetsValuesAndReportsRefusedItems)
+{
+    cli::sCliOptions options;
+    ASSERT_EQ(cli::ParseCliOptions({"live", "get", "SetColumnTemp_0:W", "SetColumnTemp_0:E:#1", "Nope:W"}, options), "");
+    std::ostringstream out, err;
+    std::atomic<bool> interrupted{false};
+    const int code = cli::RunLiveClient(options, out, err, interrupted, bus.connect("cli"));
+    EXPECT_EQ(code, cli::kExitRefused);
+    EXPECT_EQ(out.str(), "SetColumnTemp_0:W  85,2\nSetColumnTemp_0:E:#1  °C\n");
+    EXPECT_NE(err.str().find("error: Nope:W: no variable Nope on GC-Nord"), std::string::npos) << err.str();
+    EXPECT_TRUE(eventuallyWithEvents([&] { return service->registry().Count() == 0; })) << "items end with the run";
+    QDBusConnection::disconnectFromBus("cli");
+
+    cli::sCliOptions watch;
+    ASSERT_EQ(cli::ParseCliOptions({"live", "watch", "SetColumnTemp_0:W:#1", "--count", "2"}, watch), "");
+    std::ostringstream watched;
+    EXPECT_EQ(cli::RunLiveClient(watch, watched, err, interrupted, bus.connect("cli2")), cli::kExitOk);
+    EXPECT_EQ(watched.str(), "SetColumnTemp_0:W:#1  61,5\nSetColumnTemp_0:W:#1  61,5\n");
+    QDBusConnection::disconnectFromBus("cli2");
 }
 
 } // namespace
