@@ -14,9 +14,11 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
 #include "ui/live/CLiveValueService.h"
+#include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
+#include "ui/shell/CWindowConfiguration.h"
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
 
@@ -80,6 +82,7 @@ CProgram::~CProgram()
     // Windows and the live-value service first (they read devices), then the devices with their
     // workers.
     m_liveValues.reset();
+    m_windowConfiguration.reset();
     m_windows.reset();
     m_shell.reset();
     m_deviceList.reset();
@@ -97,6 +100,9 @@ void CProgram::bindSteps()
     s.loadSite = [this](qrn::CQRNViewGCApp&, const std::string& file) { return loadSite(file); };
     s.completeDevices = [this](qrn::CQRNViewGCApp&) { return completeDevices(); };
     s.waitForDevices = [this](qrn::CQRNViewGCApp&) { waitForDevices(); };
+    s.openWindowConfiguration = [this](qrn::CQRNViewGCApp&, const std::string& file) {
+        m_windowConfigurationFile = file; // opened with the first main window
+    };
     s.openMainWindow = [this](qrn::CQRNViewGCApp&) { openMainWindow(); };
     s.installMessageHook = [this](qrn::CQRNViewGCApp&) {
         if (m_windows)
@@ -342,7 +348,18 @@ void CProgram::openMainWindow()
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
+    // A window configuration given on the command line opens its windows; without a main window
+    // among them (or when it cannot be read) the default main window opens as well.
+    int opened = 0;
+    if (!m_windowConfigurationFile.empty()) {
+        const sParsedWindowConfiguration configuration =
+            ParseWindowConfiguration(QString::fromStdString(m_windowConfigurationFile));
+        if (!configuration.error.isEmpty() && m_app.ui.warn)
+            m_app.ui.warn(configuration.error.toStdString());
+        opened = m_windowConfiguration->open(configuration);
+    }
+    if (opened == 0)
+        m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
 }
 
 void CProgram::registerScreens()
@@ -368,6 +385,19 @@ void CProgram::registerScreens()
     m_overviewServices.errorTablePath = m_app.Folders().AppDataFolder + "/gcfeh.csv";
     m_overviewServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
     m_statusBits = &registerOverviewScreens(*m_shell, m_overviewServices);
+    m_windowConfiguration = std::make_unique<CWindowConfiguration>(*m_shell, *m_windows);
+    m_windowConfiguration->addWindowKind(
+        {QStringLiteral("dlgdevicestatusbits"),
+         [this] {
+             QList<QWidget*> list;
+             for (CDlgDeviceStatusBits* window : m_statusBits->windows())
+                 list.append(window);
+             return list;
+         },
+         [](QWidget* window, xmlNodePtr element) {
+             CStatusBitsWindows::save(*static_cast<CDlgDeviceStatusBits*>(window), element);
+         },
+         [this](xmlNodePtr element) { m_statusBits->restore(element); }});
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

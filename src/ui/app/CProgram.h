@@ -24,6 +24,7 @@ class CValueModel;
 namespace qrn::ui {
 
 class CLiveValueService;
+class CWindowConfiguration;
 class CShellContext;
 class CSiteDeviceList;
 class CStatusBitsWindows;
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<CSiteDeviceList> m_deviceList;
     std::unique_ptr<CShellContext> m_shell;
     std::unique_ptr<CWindowManager> m_windows;
+    std::unique_ptr<CWindowConfiguration> m_windowConfiguration;
+    std::string m_windowConfigurationFile; // given with --zqw
     CStatusBitsWindows* m_statusBits = nullptr;
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;
