@@ -4,7 +4,9 @@
 #include "ui/shell/CScreen.h"
 #include "ui/shell/CWindowConfiguration.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace qrn::ui {
 namespace {
@@ -68,10 +70,10 @@ TEST_F(WindowConfiguration, SavedWindowsComeBackWithTheirDevicesScreensAndSettin
 {
     qrn::sWindowPlacement where;
     where.showCmd = kShowNormal;
-    where.normal = {40, 50, 840, 650};
+    where.normal = {40, 50, 640, 450};
     CMainFrame* first = manager->openMainWindow(gc1, gc1, kScreenValues, &where);
     static_cast<CScreen*>(first->screen(kScreenValues))->setSplitterPos(333);
-    where.normal = {60, 70, 860, 670};
+    where.normal = {60, 70, 660, 470};
     manager->openMainWindow(gc3, kNoDevice, kScreenErrors, &where);
     notes.open.push_back(std::make_unique<QLabel>(QStringLiteral("Säule 1")));
     ASSERT_EQ(configuration->save(path("arrangement.zqw")), "");
@@ -87,7 +89,7 @@ TEST_F(WindowConfiguration, SavedWindowsComeBackWithTheirDevicesScreensAndSettin
     EXPECT_EQ(frames[0]->currentDevice(), gc1);
     EXPECT_EQ(frames[0]->currentScreen(), kScreenValues);
     EXPECT_EQ(frames[0]->screen(kScreenValues)->splitterPos(), 333);
-    EXPECT_EQ(frames[0]->placement().normal, (qrn::sScreenRect{40, 50, 840, 650}));
+    EXPECT_EQ(frames[0]->placement().normal, (qrn::sScreenRect{40, 50, 640, 450}));
     EXPECT_EQ(frames[1]->currentDevice(), gc3);
     EXPECT_EQ(frames[1]->currentScreen(), kScreenErrors);
     EXPECT_EQ(frames[1]->selectedDevice(), gc3) << "the selected device comes back from \"device\"";
@@ -101,7 +103,7 @@ TEST_F(WindowConfiguration, ABrokenOrForeignFileOpensNothing)
     const sParsedWindowConfiguration broken = ParseWindowConfiguration(path("broken.zqw"));
     EXPECT_TRUE(broken.error.startsWith(QStringLiteral("Fehler beim Lesen von:\n") + path("broken.zqw")))
         << broken.error.toStdString();
-    EXPECT_TRUE(broken.error.contains(QStringLiteral("\nZeile: 3\n"))) << broken.error.toStdString();
+    EXPECT_TRUE(broken.error.contains(QStringLiteral("\nZeile: 4\n"))) << broken.error.toStdString(); // the end of the data
     EXPECT_EQ(configuration->open(broken), 0);
 
     write("v2.zqw", "<winconf version=\"2\"><mainframe><tab>2</tab></mainframe></winconf>");
