@@ -417,9 +417,10 @@ void CChart::renderInto(QPainter& p, const QRect& target, std::vector<sHitArea>*
             key.points = key.points * 31 + std::min(c.x.size(), c.y.size());
         if (!(key == m_frameKey) || m_frame.isNull()) {
             const qreal ratio = key.pixelRatio;
-            m_frame = QImage(QSize(static_cast<int>(std::ceil(target.width() * ratio)),
-                                   static_cast<int>(std::ceil(target.height() * ratio))),
-                             QImage::Format_RGB32);
+            const QSize size(static_cast<int>(std::ceil(target.width() * ratio)),
+                             static_cast<int>(std::ceil(target.height() * ratio)));
+            if (m_frame.size() != size) // the same size is drawn over in place
+                m_frame = QImage(size, QImage::Format_RGB32);
             m_frame.setDevicePixelRatio(ratio);
             // The same text sizes as on the device itself.
             m_frame.setDotsPerMeterX(static_cast<int>(std::lround(key.dpiX / 0.0254)));
@@ -602,7 +603,18 @@ public:
         : m_p(p), m_color(color), m_width(width), m_grid(grid), m_left(left), m_yMap(yMap)
     {
     }
-    ~CColumnStrokes() { flush(); }
+    // All strokes of a curve go to the painter in one call.
+    ~CColumnStrokes()
+    {
+        flush();
+        if (m_rects.empty())
+            return;
+        m_p.save();
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(m_color);
+        m_p.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+        m_p.restore();
+    }
 
     void startPiece()
     {
@@ -636,7 +648,7 @@ private:
         const long long x = m_left + m_column - half;
         if (x < -1000000 || x > 1000000)
             return; // a neighbour point far outside the plot (clipped anyway)
-        m_p.fillRect(QRect(static_cast<int>(x), m_low - half, m_width, m_high - m_low + m_width), m_color);
+        m_rects.emplace_back(static_cast<int>(x), m_low - half, m_width, m_high - m_low + m_width);
     }
 
     QPainter& m_p;
@@ -649,6 +661,7 @@ private:
     int m_low = 0, m_high = 0, m_last = 0;
     bool m_hasColumn = false;
     bool m_pending = false;
+    std::vector<QRect> m_rects;
 };
 
 } // namespace
@@ -668,7 +681,10 @@ void CChart::drawCurves(QPainter& p, const Layout& l) const
             continue;
         const std::span<const double> xs(c.x.data(), n);
         const std::span<const double> ys(c.y.data(), n);
-        const bool rising = isRising(xs);
+        // The cache knows whether x rises; only curves it cannot reduce are looked at again.
+        const CDecimationCache::sCurvePieces* reduced =
+            m_model.decimate ? m_decimation.pieces(index, c, m_model.noValue, m_view.x, columns, m_revision) : nullptr;
+        const bool rising = reduced || isRising(xs);
         const bool dense = rising && isDense(c, n, columns);
         p.setPen(curvePen(c));
         p.setRenderHint(QPainter::Antialiasing, !dense);
@@ -684,12 +700,10 @@ void CChart::drawCurves(QPainter& p, const Layout& l) const
             for (const sPointD& point : piece)
                 strokes->add(point);
         };
-        if (m_model.decimate && rising) {
-            if (const auto* reduced = m_decimation.pieces(index, c, m_model.noValue, m_view.x, columns, m_revision)) {
-                for (const std::vector<sPointD>& piece : reduced->pieces)
-                    draw(piece);
-                continue;
-            }
+        if (reduced) {
+            for (const std::vector<sPointD>& piece : reduced->pieces)
+                draw(piece);
+            continue;
         }
         for (const sIndexSpan& piece : splitAtNoValue(ys, m_model.noValue)) {
             points.clear();
