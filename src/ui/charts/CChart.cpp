@@ -624,7 +624,7 @@ public:
     void add(const sPointD& point)
     {
         const long long column = m_grid.column(point.x);
-        const int row = static_cast<int>(std::floor(m_yMap.toPixel(point.y)));
+        const int row = static_cast<int>(sColumnGrid::floorToInteger(m_yMap.toPixel(point.y)));
         if (!m_hasColumn || column != m_column) {
             flush();
             // The stroke reaches back to where the previous column ended.

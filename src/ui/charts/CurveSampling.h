@@ -32,7 +32,14 @@ struct sColumnGrid {
     double min = 0;
     double perColumn = 1;
     static sColumnGrid of(sRange window, int columns) { return {window.min, columns / window.span()}; }
-    long long column(double x) const { return static_cast<long long>(std::floor((x - min) * perColumn)); }
+    long long column(double x) const { return floorToInteger((x - min) * perColumn); }
+    // std::floor is a library call on the baseline instruction set; this is the same for every
+    // value a column can take, and inlined.
+    static long long floorToInteger(double v)
+    {
+        const auto t = static_cast<long long>(v);
+        return static_cast<double>(t) > v ? t - 1 : t;
+    }
 };
 
 // Per-pixel min/max decimation of one piece of a curve whose x values rise (not strictly).
