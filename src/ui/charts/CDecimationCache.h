@@ -11,7 +11,7 @@ namespace qrn::ui::chart {
 // between repaints: a repaint, a moved cursor or a y zoom reuse it, and points appended to a
 // curve re-reduce only the last column they touch and the columns after it. Pieces are in data
 // coordinates (the y mapping may change without touching them). Curves whose x values fall
-// somewhere are not reduced (they are drawn point by point) and get no entry.
+// somewhere are not reduced: they are drawn point by point.
 class CDecimationCache {
 public:
     // One curve's pieces between points without a value, reduced for `window` and `columns`.
