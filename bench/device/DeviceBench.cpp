@@ -86,22 +86,33 @@ BENCHMARK(BM_ConvertAndFormat)
     ->Arg(static_cast<int>(EValueType::Text))
     ->Unit(benchmark::kMicrosecond);
 
-// Setting up the table of one more device: the rings of 14400 samples (about 20 MB).
+// Setting up the table of one more device of the newest shipped version: the rings of 14400
+// samples. Beside the bytes it holds, the bytes the same rings took as doubles (the layout before
+// samples were kept in their own type) and the ratio of the two.
 void BM_StatusTableSetUp(benchmark::State& state)
 {
     CMessageLists messages;
     CDeviceEvents events;
     CValueModel model(bench::shippedMatrix());
     std::size_t bytes = 0;
+    int rings = 0;
     for (auto _ : state) {
         CDevice device("GC", 0, 0, model, messages, events);
         device.SelectMatrixVersion(bench::shippedMatrix().versionAt(bench::shippedMatrix().versionCount() - 1).versionNumber);
-        device.Reader().Table().SetUp();
-        bytes = device.Reader().Table().HistoryBytes();
+        CDeviceStatusTable& table = device.Reader().Table();
+        table.SetUp();
+        bytes = table.HistoryBytes();
+        rings = 0;
+        for (int i = 0; i < CDeviceStatusTable::kEntryCount; ++i)
+            rings += table.Slot(i).hasHistory;
         benchmark::DoNotOptimize(bytes);
     }
+    const double asDoubles = static_cast<double>(rings) * CDeviceStatusTable::kHistorySize * sizeof(double);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["ring_bytes_per_device"] = static_cast<double>(bytes);
+    state.counters["rings"] = rings;
+    state.counters["as_doubles_bytes"] = asDoubles;
+    state.counters["doubles_to_typed"] = asDoubles / static_cast<double>(bytes);
 }
 BENCHMARK(BM_StatusTableSetUp)->Unit(benchmark::kMillisecond);
 

@@ -76,9 +76,7 @@ std::unique_ptr<CDevice> deviceWithHistory(const std::string& name, int fill)
         if (!slot.hasHistory)
             continue;
         for (int k = 0; k < fill; ++k)
-            slot.history[static_cast<std::size_t>(k)] = 80.0 + std::sin(k * 0.01 + i);
-        slot.fillCount = fill;
-        slot.writePosition = fill - 1;
+            slot.history->Push(80.0 + std::sin(k * 0.01 + i));
     }
     return device;
 }

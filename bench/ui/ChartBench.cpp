@@ -1,5 +1,6 @@
-// Time per repaint of long curves, drawn through per-pixel min/max decimation or with every
-// point, offscreen into an image of a typical plot size.
+// Time per repaint of long curves, drawn through per-pixel min/max decimation (the reduced
+// curves kept as a picture between repaints) or with every point, offscreen into an image of a
+// typical plot size; and what a rebuild or a one-second append costs on top.
 #include "ui/charts/CChart.h"
 
 #include <QApplication>
@@ -69,5 +70,63 @@ void BM_AxesOnly(benchmark::State& state)
     repaint(state, 0, 0);
 }
 BENCHMARK(BM_AxesOnly)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A repaint after new curves were handed over (rebuild): the decimation and the picture are
+// made afresh.
+void rebuildAndRepaint(benchmark::State& state, int curves, int points)
+{
+    CChart chart;
+    chart.resize(1200, 700);
+    fill(chart, curves, points, true);
+    chart.setIntProperty(CChart::IntProperty::Decimate, static_cast<int>(state.range(0)));
+    QImage image(chart.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        chart.rebuild();
+        QPainter p(&image);
+        chart.render(p, image.rect());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(curves) * points);
+    state.SetLabel(state.range(0) ? "decimated" : "every point");
+}
+
+void BM_FourHourPlotAfterRebuild(benchmark::State& state)
+{
+    rebuildAndRepaint(state, 8, 14400);
+}
+BENCHMARK(BM_FourHourPlotAfterRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_Overlay6x100kAfterRebuild(benchmark::State& state)
+{
+    rebuildAndRepaint(state, 6, 100000);
+}
+BENCHMARK(BM_Overlay6x100kAfterRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A live plot of eight curves with four hours in it: one point per curve and second, then a
+// repaint. Arg 1: zoomed into the last hour and a half past the newest point (the window stays,
+// so only the new column is reduced and drawn again); arg 0: the full view, which grows with
+// every point (the window changes, so everything is reduced again).
+void BM_FourHourAppend(benchmark::State& state)
+{
+    CChart chart;
+    chart.resize(1200, 700);
+    fill(chart, 8, 14400, false);
+    const bool zoomed = state.range(0) != 0;
+    if (zoomed)
+        chart.zoomTo({{14400 - 3600, 14400 + 1800}, {-2, 10}});
+    QImage image(chart.size(), QImage::Format_RGB32);
+    double x = 14400;
+    for (auto _ : state) {
+        for (int c = 0; c < 8; ++c) {
+            const double y = c + std::sin(x * 0.001 * (c + 1)) + 0.2 * std::sin(x * 0.9);
+            chart.appendPoints(c, &x, &y, 1);
+        }
+        x += 1;
+        QPainter p(&image);
+        chart.render(p, image.rect());
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+    state.SetLabel(zoomed ? "fixed window" : "growing window");
+}
+BENCHMARK(BM_FourHourAppend)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -69,9 +69,13 @@ StartResult CQRNViewGCApp::InitInstance(const std::vector<std::string>& args)
     const bool exportMode = !m_commandLine.exportFile.empty();
     if (!exportMode && !m_commandLine.deviceOnCommandLine && ui.showSplash)
         ui.showSplash();
+    if (const auto trace = m_env("QRN_STARTUP_TIMES"); trace && !trace->empty() && *trace != "0")
+        m_startupTimes = CStartupTimes(stderr);
+    m_startupTimes.Start();
 
     if (steps.loadMatrix && !steps.loadMatrix(*this))
         return StartResult::End;
+    m_startupTimes.Mark("matrix loaded");
     if (exportMode) {
         if (steps.exportMatrix)
             steps.exportMatrix(*this);
@@ -91,6 +95,7 @@ StartResult CQRNViewGCApp::InitInstance(const std::vector<std::string>& args)
 
     if (!chooseSite())
         return StartResult::End;
+    m_startupTimes.Mark("site loaded");
 
     m_settingsLoaded = true;
     WriteCrashReportIni(m_folders.AppDataFolder, m_folders.SettingsFile, m_siteName, m_siteFilePath);
@@ -99,10 +104,12 @@ StartResult CQRNViewGCApp::InitInstance(const std::vector<std::string>& args)
         return StartResult::End;
     if (steps.waitForDevices)
         steps.waitForDevices(*this);
+    m_startupTimes.Mark("devices identified");
     if (!m_commandLine.zqwFile.empty() && steps.openWindowConfiguration)
         steps.openWindowConfiguration(*this, m_commandLine.zqwFile);
     if (steps.openMainWindow)
         steps.openMainWindow(*this);
+    m_startupTimes.Mark("main window opened");
     if (steps.setDdeServer)
         steps.setDdeServer(*this, m_settings->Values().enable_ddeserver);
     if (steps.installMessageHook)

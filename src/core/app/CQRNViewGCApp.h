@@ -8,6 +8,7 @@
 #include "core/app/CLanguage.h"
 #include "core/base/CMessageLists.h"
 #include "core/app/CommandLine.h"
+#include "core/app/CStartupTimes.h"
 
 #include <cstdint>
 #include <ctime>
@@ -112,6 +113,8 @@ public:
     const std::string& SiteFilePath() const { return m_siteFilePath; }
     std::time_t ProgramFileTime() const { return m_programFileTime; }
     const EnvLookup& Environment() const { return m_env; }
+    // Phase times of the start (printed only when QRN_STARTUP_TIMES is set).
+    CStartupTimes& StartupTimes() { return m_startupTimes; }
 
 private:
     void warn(const std::string& text) const;
@@ -131,6 +134,7 @@ private:
     std::string m_siteName;
     std::string m_siteFilePath;
     std::time_t m_programFileTime = 0;
+    CStartupTimes m_startupTimes;
     bool m_settingsLoaded = false;
     bool m_inTimerStep = false;
     bool m_exited = false;

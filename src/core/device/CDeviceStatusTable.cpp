@@ -86,14 +86,15 @@ void CDeviceStatusTable::SetUp(int historySize)
         slot.macro = MacroOf(i);
         slot.device = &m_device;
         slot.descriptor = matrix.findOrCollect(&md, slot.macro);
-        if (slot.descriptor && slot.descriptor->type != EValueType::Text && !slot.history && historySize > 0) {
-            slot.history = std::make_unique<double[]>(static_cast<std::size_t>(historySize));
-            std::fill_n(slot.history.get(), historySize, kNoValue);
-            slot.historySize = historySize;
-            slot.hasHistory = true;
-            slot.writePosition = historySize - 1;
-            slot.fillCount = 0;
+        const bool numeric = slot.descriptor && slot.descriptor->type != EValueType::Text;
+        if (!numeric) {
+            slot.history.reset();
+        } else if (!slot.history && historySize > 0) {
+            const CDeviceValue* variant = m_device.Model().Variant(slot.descriptor, m_device);
+            const CDeviceValue& typed = variant ? *variant : *slot.descriptor;
+            slot.history = std::make_unique<CSampleRing>(CSampleRing::StorageFor(typed.type, typed.isUnsigned), historySize);
         }
+        slot.hasHistory = slot.history != nullptr;
     }
 }
 
@@ -149,9 +150,7 @@ void CDeviceStatusTable::takeOneSample()
             } else {
                 value = kNoValue;
             }
-            slot.writePosition = (slot.writePosition + 1) % slot.historySize;
-            slot.fillCount = std::min(slot.fillCount + 1, slot.historySize);
-            slot.history[static_cast<std::size_t>(slot.writePosition)] = value;
+            slot.history->Push(value);
         } else if (slot.descriptor && slot.descriptor->type == EValueType::Text) {
             slot.textValue = slot.registered ? model.ValueAsText(slot.descriptor, m_device) : std::string();
             if (slot.textValue == "???")
@@ -183,10 +182,20 @@ double CDeviceStatusTable::Value(int index, int age) const
     if (m_replay)
         return m_replay(index, age);
     const sStatusSlot& slot = m_slots[static_cast<std::size_t>(index)];
-    if (!slot.hasHistory || age >= slot.fillCount)
-        return kNoValue;
-    const int position = ((slot.writePosition - age) % slot.historySize + slot.historySize) % slot.historySize;
-    return slot.history[static_cast<std::size_t>(position)];
+    return slot.hasHistory ? slot.history->At(age) : kNoValue;
+}
+
+void CDeviceStatusTable::CopyHistory(int index, std::span<double> out) const
+{
+    const bool fromRing = !m_replay && index >= 0 && index < kEntryCount && Slot(index).hasHistory
+                          && out.size() <= static_cast<std::size_t>(Slot(index).history->FillCount());
+    if (fromRing) {
+        Slot(index).history->CopyOldestFirst(out);
+        return;
+    }
+    const int n = static_cast<int>(out.size());
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(i)] = Value(index, n - 1 - i);
 }
 
 std::string CDeviceStatusTable::ValueText(int index, int age) const
@@ -234,7 +243,7 @@ std::size_t CDeviceStatusTable::HistoryBytes() const
     std::size_t bytes = 0;
     for (const sStatusSlot& slot : m_slots)
         if (slot.hasHistory)
-            bytes += static_cast<std::size_t>(slot.historySize) * sizeof(double);
+            bytes += slot.history->Bytes();
     return bytes;
 }
 

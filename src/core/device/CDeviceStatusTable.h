@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/device/CSampleRing.h"
+
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace qrn {
@@ -22,11 +25,8 @@ struct sStatusSlot {
     bool inactive = false;
     bool hasHistory = false;
     bool registered = false;
-    int historySize = 0;
-    std::unique_ptr<double[]> history; // ring of samples; kNoValue marks "no value"
-    int writePosition = 0;             // newest sample
-    int fillCount = 0;
-    std::string textValue;             // Text entries
+    std::unique_ptr<CSampleRing> history; // one-second samples; only for numeric entries of the version
+    std::string textValue;                // Text entries
     std::string unit;
     std::string fileUnit;
 };
@@ -35,13 +35,14 @@ struct sStatusSlot {
 using StatusReplaySource = std::function<double(int index, int age)>;
 
 // The device status table: 176 fixed entries, numeric ones with a ring of 14400 samples (four
-// hours at one per second), sampled once per second by the device reader, and the active error
-// flags computed from the error registers. Main thread only.
+// hours at one per second, each in the narrowest type that holds the entry's values), sampled
+// once per second by the device reader, and the active error flags computed from the error
+// registers. Main thread only.
 class CDeviceStatusTable {
 public:
     static constexpr int kEntryCount = 176;
     static constexpr int kHistorySize = 14400;
-    static constexpr double kNoValue = -1e22;
+    static constexpr double kNoValue = CSampleRing::kNoValue;
     static constexpr int kErrorFlagCount = 1536;
     static constexpr int kFirstErrorEntry = 65; // "ErrorTab_0"
     static constexpr int kErrorEntryCount = 48; // "ErrorTab_0" .. "ErrorTab_47"
@@ -56,7 +57,8 @@ public:
     static const std::string& MacroOf(int index);
 
     // Looks up every entry's descriptor; creates each numeric entry's ring once (later set-ups
-    // keep it, so the history continues across reconnections).
+    // keep it, so the history continues across reconnections) and frees the ring of an entry
+    // the device's version no longer has.
     void SetUp(int historySize = kHistorySize);
     // Registers every entry that has a descriptor with the subscription.
     void Register(CMbId& subscription);
@@ -68,6 +70,8 @@ public:
     // Sample `age` seconds before the newest; kNoValue when there is none.
     double Value(int index, int age) const;
     std::string ValueText(int index, int age) const;
+    // The newest out.size() samples of an entry, oldest first, as Value() gives them one by one.
+    void CopyHistory(int index, std::span<double> out) const;
     const sStatusSlot& Slot(int index) const { return m_slots[static_cast<std::size_t>(index)]; }
     sStatusSlot& Slot(int index) { return m_slots[static_cast<std::size_t>(index)]; }
 

@@ -18,11 +18,13 @@
 #include "ui/overview/RegisterOverview.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
+#include "ui/shell/CMainFrame.h"
 #include "ui/shell/CWindowConfiguration.h"
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -39,6 +41,21 @@ bool hasDisplay()
 }
 
 } // namespace
+
+CFirstPaintReport::CFirstPaintReport(QObject* parent, std::function<void()> report)
+    : QObject(parent), m_report(std::move(report))
+{
+}
+
+bool CFirstPaintReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && m_report) {
+        std::exchange(m_report, {})();
+        watched->removeEventFilter(this);
+        deleteLater();
+    }
+    return false;
+}
 
 qrn::EMesswerkChoice CProgramDeviceEvents::AskUnexpectedMesswerkNr(qrn::CDevice& device, std::uint32_t expected,
                                                                   std::uint32_t reported)
@@ -360,6 +377,9 @@ void CProgram::openMainWindow()
     }
     if (opened == 0)
         m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
+    if (m_app.StartupTimes().Enabled())
+        if (QWidget* window = m_windows->mainWindow())
+            window->installEventFilter(new CFirstPaintReport(window, [this] { m_app.StartupTimes().Mark("main window shown"); }));
 }
 
 void CProgram::registerScreens()

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,16 @@ class CShellContext;
 class CSiteDeviceList;
 class CStatusBitsWindows;
 class CWindowManager;
+
+// Reports the first paint of a window once (the moment the user sees it), then removes itself.
+class CFirstPaintReport : public QObject {
+public:
+    CFirstPaintReport(QObject* parent, std::function<void()> report);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> m_report;
+};
 
 // The program's own answers to what devices report: warnings and information go to the pop-up
 // list (shown by the one-second timer, never from inside a device step), user changes to the

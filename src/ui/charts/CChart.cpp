@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
@@ -100,11 +101,13 @@ void CChart::reset()
     m_hasData = false;
     m_cursor.reset();
     m_hitsValid = false;
+    ++m_revision;
     update();
 }
 
 void CChart::setIntProperty(IntProperty property, int value)
 {
+    ++m_revision;
     const bool on = value != 0;
     switch (property) {
     case IntProperty::ShowGrid: m_model.showGrid = on; break;
@@ -131,6 +134,7 @@ int CChart::intProperty(IntProperty property) const
 
 void CChart::setTextProperty(TextProperty property, const QString& text)
 {
+    ++m_revision;
     const std::string s = text.toStdString();
     switch (property) {
     case TextProperty::Title: m_model.title = s; break;
@@ -153,6 +157,7 @@ QString CChart::textProperty(TextProperty property) const
 
 void CChart::setArrayProperty(ArrayProperty property, int curve, const double* values, std::size_t count)
 {
+    ++m_revision;
     if (curve < 0)
         return;
     if (static_cast<std::size_t>(curve) >= m_model.curves.size())
@@ -163,6 +168,7 @@ void CChart::setArrayProperty(ArrayProperty property, int curve, const double* v
 
 void CChart::setCurveProperty(CurveProperty property, int curve, int value)
 {
+    ++m_revision;
     if (curve < 0)
         return;
     if (static_cast<std::size_t>(curve) >= m_model.curves.size())
@@ -177,6 +183,7 @@ void CChart::setCurveProperty(CurveProperty property, int curve, int value)
 
 void CChart::setCurveName(int curve, const QString& name)
 {
+    ++m_revision;
     if (curve < 0)
         return;
     if (static_cast<std::size_t>(curve) >= m_model.curves.size())
@@ -196,6 +203,7 @@ void CChart::rebuild()
     if (!m_zoom.zoomed())
         m_view = m_full;
     m_hitsValid = false;
+    ++m_revision;
     update();
 }
 
@@ -401,6 +409,48 @@ void CChart::render(QPainter& painter, const QRect& target) const
 
 void CChart::renderInto(QPainter& p, const QRect& target, std::vector<sHitArea>* hits, bool interactive) const
 {
+    if (usesFrameCache(p)) {
+        const QPaintDevice* device = p.device();
+        sFrameKey key{target, p.font().key(), device->devicePixelRatio(), device->logicalDpiX(), device->logicalDpiY(),
+                      m_view, m_revision, 0};
+        for (const sCurve& c : m_model.curves)
+            key.points = key.points * 31 + std::min(c.x.size(), c.y.size());
+        if (!(key == m_frameKey) || m_frame.isNull()) {
+            const qreal ratio = key.pixelRatio;
+            const QSize size(static_cast<int>(std::ceil(target.width() * ratio)),
+                             static_cast<int>(std::ceil(target.height() * ratio)));
+            if (m_frame.size() != size) // the same size is drawn over in place
+                m_frame = QImage(size, QImage::Format_RGB32);
+            m_frame.setDevicePixelRatio(ratio);
+            // The same text sizes as on the device itself.
+            m_frame.setDotsPerMeterX(static_cast<int>(std::lround(key.dpiX / 0.0254)));
+            m_frame.setDotsPerMeterY(static_cast<int>(std::lround(key.dpiY / 0.0254)));
+            m_frameHits.clear();
+            QPainter frame(&m_frame);
+            frame.setFont(p.font());
+            frame.translate(-target.left(), -target.top());
+            drawFrame(frame, target, &m_frameHits);
+            m_frameKey = key;
+        }
+        p.drawImage(target.topLeft(), m_frame);
+        if (hits)
+            *hits = m_frameHits;
+    } else {
+        drawFrame(p, target, hits);
+    }
+    if (interactive) {
+        const Layout l = layoutFor(target, QFontMetricsF(p.font()));
+        drawCursor(p, l);
+        if (m_bandStart) {
+            p.setPen(QPen(kAccent, 1, Qt::DashLine));
+            p.setBrush(QColor(0, 146, 170, 40));
+            p.drawRect(QRect(*m_bandStart, m_bandEnd).normalized());
+        }
+    }
+}
+
+void CChart::drawFrame(QPainter& p, const QRect& target, std::vector<sHitArea>* hits) const
+{
     const Layout l = layoutFor(target, QFontMetricsF(p.font()));
     p.fillRect(target, Qt::white);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -430,14 +480,6 @@ void CChart::renderInto(QPainter& p, const QRect& target, std::vector<sHitArea>*
     drawAnnotations(p, l, hits);
     p.restore();
     drawLegend(p, l, hits);
-    if (interactive) {
-        drawCursor(p, l);
-        if (m_bandStart) {
-            p.setPen(QPen(kAccent, 1, Qt::DashLine));
-            p.setBrush(QColor(0, 146, 170, 40));
-            p.drawRect(QRect(*m_bandStart, m_bandEnd).normalized());
-        }
-    }
 }
 
 QString CChart::xText(double x, double step) const
@@ -501,13 +543,137 @@ void CChart::drawAxes(QPainter& p, const Layout& l) const
     }
 }
 
+namespace {
+
+QPen curvePen(const sCurve& c)
+{
+    // Cosmetic: the width is in device pixels whatever the painter's scale, and thin lines
+    // take the rasterizer's fast path.
+    QPen pen(toColor(c.color), c.width);
+    pen.setCosmetic(true);
+    if (c.width > 1) {
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+    }
+    return pen;
+}
+
+void drawPolyline(QPainter& p, const std::vector<sPointD>& points, const CAxisMap& xMap, const CAxisMap& yMap,
+                  QPolygonF& polygon)
+{
+    polygon.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        polygon[static_cast<qsizetype>(i)] = QPointF(xMap.toPixel(points[i].x), yMap.toPixel(points[i].y));
+    if (polygon.size() == 1)
+        p.drawPoint(polygon[0]);
+    else if (polygon.size() > 1)
+        p.drawPolyline(polygon);
+}
+
+} // namespace
+
+bool CChart::usesFrameCache(const QPainter& p) const
+{
+    // Only where the picture is made of pixels anyway; printers and recordings get the lines.
+    return p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster
+           && p.transform().type() <= QTransform::TxTranslate;
+}
+
+bool CChart::isDense(const sCurve& c, std::size_t n, int columns) const
+{
+    if (n <= static_cast<std::size_t>(columns))
+        return false;
+    const auto end = c.x.begin() + static_cast<std::ptrdiff_t>(n);
+    const auto first = std::lower_bound(c.x.begin(), end, m_view.x.min);
+    const auto last = std::upper_bound(first, end, m_view.x.max);
+    return last - first > columns;
+}
+
+namespace {
+
+// A curve with more points in the window than pixel columns is drawn as one vertical stroke per
+// column, from its lowest to its highest point and on to the last point of the column before
+// (so the band has no holes). Each column shows exactly the points that fall into it: no
+// smoothing bleeds into the neighbours and no stroke of a sub-pixel segment gets lost, and since
+// the decimation keeps every column's first, lowest, highest and last point, the decimated
+// curve draws the very same strokes as all its points would.
+class CColumnStrokes {
+public:
+    CColumnStrokes(QPainter& p, const QColor& color, int width, const sColumnGrid& grid, int left, const CAxisMap& yMap)
+        : m_p(p), m_color(color), m_width(width), m_grid(grid), m_left(left), m_yMap(yMap)
+    {
+    }
+    // All strokes of a curve go to the painter in one call.
+    ~CColumnStrokes()
+    {
+        flush();
+        if (m_rects.empty())
+            return;
+        m_p.save();
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(m_color);
+        m_p.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+        m_p.restore();
+    }
+
+    void startPiece()
+    {
+        flush();
+        m_hasColumn = false;
+    }
+    void add(const sPointD& point)
+    {
+        const long long column = m_grid.column(point.x);
+        const int row = static_cast<int>(sColumnGrid::floorToInteger(m_yMap.toPixel(point.y)));
+        if (!m_hasColumn || column != m_column) {
+            flush();
+            // The stroke reaches back to where the previous column ended.
+            m_low = m_high = m_hasColumn ? m_last : row;
+            m_column = column;
+            m_hasColumn = true;
+        }
+        m_low = std::min(m_low, row);
+        m_high = std::max(m_high, row);
+        m_last = row;
+        m_pending = true;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        const int half = (m_width - 1) / 2;
+        const long long x = m_left + m_column - half;
+        if (x < -1000000 || x > 1000000)
+            return; // a neighbour point far outside the plot (clipped anyway)
+        m_rects.emplace_back(static_cast<int>(x), m_low - half, m_width, m_high - m_low + m_width);
+    }
+
+    QPainter& m_p;
+    QColor m_color;
+    int m_width;
+    sColumnGrid m_grid;
+    int m_left;
+    const CAxisMap& m_yMap;
+    long long m_column = 0;
+    int m_low = 0, m_high = 0, m_last = 0;
+    bool m_hasColumn = false;
+    bool m_pending = false;
+    std::vector<QRect> m_rects;
+};
+
+} // namespace
+
 void CChart::drawCurves(QPainter& p, const Layout& l) const
 {
-    p.setRenderHint(QPainter::Antialiasing, true);
     const int columns = std::max(1, l.plot.width());
+    const sColumnGrid grid = sColumnGrid::of(m_view.x, columns);
     std::vector<sPointD> points;
     QPolygonF polygon;
-    for (const sCurve& c : m_model.curves) {
+    for (std::size_t index = 0; index < m_model.curves.size(); ++index) {
+        const sCurve& c = m_model.curves[index];
         if (!c.visible)
             continue;
         const std::size_t n = std::min(c.x.size(), c.y.size());
@@ -515,40 +681,44 @@ void CChart::drawCurves(QPainter& p, const Layout& l) const
             continue;
         const std::span<const double> xs(c.x.data(), n);
         const std::span<const double> ys(c.y.data(), n);
-        const bool rising = isRising(xs);
-        // Cosmetic: the width is in device pixels whatever the painter's scale, and thin lines
-        // take the rasterizer's fast path.
-        QPen pen(toColor(c.color), c.width);
-        pen.setCosmetic(true);
-        if (c.width > 1) {
-            pen.setJoinStyle(Qt::RoundJoin);
-            pen.setCapStyle(Qt::RoundCap);
+        // The cache knows whether x rises; only curves it cannot reduce are looked at again.
+        const CDecimationCache::sCurvePieces* reduced =
+            m_model.decimate ? m_decimation.pieces(index, c, m_model.noValue, m_view.x, columns, m_revision) : nullptr;
+        const bool rising = reduced || isRising(xs);
+        const bool dense = rising && isDense(c, n, columns);
+        p.setPen(curvePen(c));
+        p.setRenderHint(QPainter::Antialiasing, !dense);
+        std::optional<CColumnStrokes> strokes;
+        if (dense)
+            strokes.emplace(p, toColor(c.color), c.width, grid, l.plot.left(), l.yMap);
+        auto draw = [&](const std::vector<sPointD>& piece) {
+            if (!strokes) {
+                drawPolyline(p, piece, l.xMap, l.yMap, polygon);
+                return;
+            }
+            strokes->startPiece();
+            for (const sPointD& point : piece)
+                strokes->add(point);
+        };
+        if (reduced) {
+            for (const std::vector<sPointD>& piece : reduced->pieces)
+                draw(piece);
+            continue;
         }
-        p.setPen(pen);
         for (const sIndexSpan& piece : splitAtNoValue(ys, m_model.noValue)) {
             points.clear();
-            if (m_model.decimate && rising) {
-                decimateMinMax(xs, ys, piece, m_view.x, columns, points);
-            } else {
-                std::size_t b = piece.begin, e = piece.end;
-                if (rising) {
-                    b = std::lower_bound(xs.begin() + b, xs.begin() + e, m_view.x.min) - xs.begin();
-                    e = std::upper_bound(xs.begin() + b, xs.begin() + e, m_view.x.max) - xs.begin();
-                    if (b > piece.begin)
-                        --b;
-                    if (e < piece.end)
-                        ++e;
-                }
-                for (std::size_t i = b; i < e; ++i)
-                    points.push_back({xs[i], ys[i]});
+            std::size_t b = piece.begin, e = piece.end;
+            if (rising) {
+                b = std::lower_bound(xs.begin() + b, xs.begin() + e, m_view.x.min) - xs.begin();
+                e = std::upper_bound(xs.begin() + b, xs.begin() + e, m_view.x.max) - xs.begin();
+                if (b > piece.begin)
+                    --b;
+                if (e < piece.end)
+                    ++e;
             }
-            polygon.resize(static_cast<qsizetype>(points.size()));
-            for (std::size_t i = 0; i < points.size(); ++i)
-                polygon[static_cast<qsizetype>(i)] = QPointF(l.xMap.toPixel(points[i].x), l.yMap.toPixel(points[i].y));
-            if (polygon.size() == 1)
-                p.drawPoint(polygon[0]);
-            else
-                p.drawPolyline(polygon);
+            for (std::size_t i = b; i < e; ++i)
+                points.push_back({xs[i], ys[i]});
+            draw(points);
         }
     }
     p.setRenderHint(QPainter::Antialiasing, false);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ui/charts/CDecimationCache.h"
 #include "ui/charts/ChartHit.h"
 #include "ui/charts/ChartModel.h"
 #include "ui/charts/CZoomStack.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <QWidget>
@@ -17,7 +19,10 @@ namespace qrn::ui {
 // tables, zoom and pan with undo, a cursor read-out, image export and printing. Properties are
 // set on the model (directly or through the property setters) and take effect with rebuild();
 // appendPoints() shows new points at once without one. Long curves are drawn through
-// per-pixel min/max decimation. The wheel is left to the parent window.
+// per-pixel min/max decimation, kept per window and width so that an append reduces only the new
+// points. The finished chart is kept as a picture: a repaint that changes nothing but the cursor
+// or the rubber band (mouse moves, the window exposed) only puts it back and draws those on top.
+// The wheel is left to the parent window.
 class CChart : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +52,11 @@ public:
     void setArrayProperty(ArrayProperty property, int curve, const double* values, std::size_t count);
     void setCurveProperty(CurveProperty property, int curve, int value);
     void setCurveName(int curve, const QString& name);
-    void setNoValue(double marker) { m_model.noValue = marker; }
+    void setNoValue(double marker)
+    {
+        m_model.noValue = marker;
+        ++m_revision;
+    }
 
     // Takes the model into force: ranges from the data (the zoomed view is kept) and a repaint.
     void rebuild();
@@ -101,7 +110,11 @@ private:
     void renderInto(QPainter& painter, const QRect& target, std::vector<chart::sHitArea>* hits,
                     bool interactive) const;
     void drawAxes(QPainter& p, const Layout& l) const;
+    // Everything but the cursor and the rubber band.
+    void drawFrame(QPainter& p, const QRect& target, std::vector<chart::sHitArea>* hits) const;
     void drawCurves(QPainter& p, const Layout& l) const;
+    bool usesFrameCache(const QPainter& p) const;
+    bool isDense(const chart::sCurve& c, std::size_t n, int columns) const;
     void drawAnnotations(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawLegend(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawCursor(QPainter& p, const Layout& l) const;
@@ -113,6 +126,23 @@ private:
     chart::sView m_view;
     bool m_hasData = false; // some point with a value exists (the extent is real)
     chart::CZoomStack m_zoom;
+    unsigned m_revision = 0; // counts rebuilds and property changes
+    mutable chart::CDecimationCache m_decimation;
+    // What the kept picture was drawn from; any difference draws it afresh.
+    struct sFrameKey {
+        QRect target;
+        QString font;
+        qreal pixelRatio = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        chart::sView view;
+        unsigned revision = 0;
+        std::size_t points = 0;
+        bool operator==(const sFrameKey&) const = default;
+    };
+    mutable QImage m_frame;
+    mutable sFrameKey m_frameKey;
+    mutable std::vector<chart::sHitArea> m_frameHits;
     mutable std::vector<chart::sHitArea> m_hits;
     mutable bool m_hitsValid = false;
     std::optional<QPointF> m_cursor;

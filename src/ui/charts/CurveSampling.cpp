@@ -49,10 +49,8 @@ std::size_t decimateMinMax(std::span<const double> x, std::span<const double> y,
         --first;
     if (last < piece.end)
         ++last;
-    const double perColumn = columns / window.span();
-    auto columnOf = [&](double v) {
-        return static_cast<long long>(std::floor((v - window.min) * perColumn));
-    };
+    const sColumnGrid grid = sColumnGrid::of(window, columns);
+    auto columnOf = [&](double v) { return grid.column(v); };
     std::size_t i = first;
     while (i < last) {
         const long long column = columnOf(x[i]);

@@ -2,6 +2,7 @@
 
 #include "ui/charts/ChartGeometry.h"
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -24,6 +25,22 @@ bool isNoValue(double y, double marker);
 // The pieces of a curve between points without a value (the marker, or not a number). A curve
 // is never drawn across such a point.
 std::vector<sIndexSpan> splitAtNoValue(std::span<const double> y, double marker);
+
+// The pixel columns of an x window: column 0 starts at the window's minimum. Decimation and its
+// cache both use this one formula, so that they agree on the column of every point.
+struct sColumnGrid {
+    double min = 0;
+    double perColumn = 1;
+    static sColumnGrid of(sRange window, int columns) { return {window.min, columns / window.span()}; }
+    long long column(double x) const { return floorToInteger((x - min) * perColumn); }
+    // std::floor is a library call on the baseline instruction set; this is the same for every
+    // value a column can take, and inlined.
+    static long long floorToInteger(double v)
+    {
+        const auto t = static_cast<long long>(v);
+        return static_cast<double>(t) > v ? t - 1 : t;
+    }
+};
 
 // Per-pixel min/max decimation of one piece of a curve whose x values rise (not strictly).
 // For every pixel column of the x window the first, the lowest, the highest and the last point

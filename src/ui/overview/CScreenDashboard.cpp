@@ -374,20 +374,18 @@ void CScreenDashboard::fillCharts()
         std::vector<chart::sCurve> list;
         for (const sHistoryCurve& c : curves) {
             const sStatusSlot& slot = table.Slot(c.entry);
-            if (!slot.hasHistory || slot.fillCount == 0)
+            if (!slot.hasHistory || slot.history->FillCount() == 0)
                 continue;
             chart::sCurve curve;
             curve.name = c.name;
             curve.color = c.color;
             curve.width = 2;
-            const int n = slot.fillCount;
+            const int n = slot.history->FillCount();
             curve.x.resize(static_cast<std::size_t>(n));
             curve.y.resize(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                const int age = n - 1 - i;
-                curve.x[static_cast<std::size_t>(i)] = newest - age;
-                curve.y[static_cast<std::size_t>(i)] = table.Value(c.entry, age);
-            }
+            for (int i = 0; i < n; ++i)
+                curve.x[static_cast<std::size_t>(i)] = newest - (n - 1 - i);
+            table.CopyHistory(c.entry, curve.y);
             list.push_back(std::move(curve));
         }
         chart.model().curves = std::move(list);

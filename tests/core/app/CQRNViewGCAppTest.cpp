@@ -197,3 +197,42 @@ TEST_F(AppStart, AUserDataFolderThatCannotBeCreatedAsksForAnother)
         app->ExitInstance();
     }
 }
+
+// With QRN_STARTUP_TIMES set the start prints its phases in order with rising times, so a script
+// can tell where a slow start goes; without it (or with 0) it prints nothing.
+TEST_F(AppStart, StartupTimesArePrintedOnlyWhenAskedFor)
+{
+    const struct {
+        const char* value;
+        bool printed;
+    } cases[] = {{nullptr, false}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> env{
+            {"HOME", m_dir / "home"}, {"XDG_RUNTIME_DIR", m_dir / ("run" + std::string(c.value ? c.value : "-"))},
+            {"TMPDIR", m_dir / "tmp"}, {"LANG", "de_DE.UTF-8"}};
+        if (c.value)
+            env["QRN_STARTUP_TIMES"] = c.value;
+        CQRNViewGCApp app(test::tableEnvironment(env), m_dir / "stage/bin/qrnviewgc");
+        app.steps.chooseSite = [](CQRNViewGCApp&, const std::string&) { return std::optional<std::string>("Nord"); };
+        app.steps.waitForDevices = [](CQRNViewGCApp&) { usleep(20000); };
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(app.InitInstance({"qrnviewgc"}), StartResult::Run);
+        const std::string out = testing::internal::GetCapturedStderr();
+        app.ExitInstance();
+        if (!c.printed) {
+            EXPECT_EQ(out.find("start-up:"), std::string::npos) << (c.value ? c.value : "unset") << ": " << out;
+            continue;
+        }
+        double previous = -1;
+        std::size_t at = 0;
+        for (const char* phase : {"matrix loaded", "site loaded", "devices identified", "main window opened"}) {
+            const std::size_t line = out.find(std::string("start-up: ") + phase, at);
+            ASSERT_NE(line, std::string::npos) << phase << " in\n" << out;
+            const double ms = std::stod(out.substr(line + 10 + 24));
+            EXPECT_GE(ms, previous) << phase;
+            previous = ms;
+            at = line + 1;
+        }
+        EXPECT_GE(previous, 20.0) << "the wait for the devices counts";
+    }
+}

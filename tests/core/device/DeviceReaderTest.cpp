@@ -76,10 +76,10 @@ TEST(DeviceStatusTable, EntriesHaveFixedMacrosAndMissingOnesReadNoValue)
     EXPECT_EQ(table.Value(0, -1), CDeviceStatusTable::kNoValue);
     EXPECT_TRUE(table.NoData());
     // Set-up again keeps the rings and their history.
-    const double* ring = table.Slot(0).history.get();
+    const CSampleRing* ring = table.Slot(0).history.get();
     table.SetUp();
     EXPECT_EQ(table.Slot(0).history.get(), ring);
-    EXPECT_EQ(table.Slot(0).fillCount, 1);
+    EXPECT_EQ(table.Slot(0).history->FillCount(), 1);
 }
 
 std::string versionText(const std::string& extraRow = "")
