@@ -331,9 +331,10 @@ void CProgram::registerScreens()
 
     if (!m_site->Devices().empty()) {
         const qrn::sErrorTableLoad load =
-            qrn::LoadGlobalErrorTable(m_errorTable, m_app.Folders().ProgramFolder, *m_site->Devices().front());
-        for (const std::string& problem : load.problems)
-            m_app.MessageLists().AddPopupMessage("", "%s", problem.c_str());
+            qrn::LoadGlobalErrorTable(m_errorTable, m_app.Folders().ProgramFolder);
+        // One box for the whole file, however many of its lines are bad.
+        if (!load.problems.empty())
+            m_app.MessageLists().AddPopupMessage("", "%s", load.Report().c_str());
     }
     m_errorServices.table = &m_errorTable;
     registerValueScreens(*m_shell, m_valueServices);

@@ -35,7 +35,7 @@ void CDashboardPicture::setState(const sPictureState& state)
 
 QColor CDashboardPicture::streamFill(const sPictureState& state, int stream)
 {
-    if (stream < 4 && !state.inUse[static_cast<std::size_t>(stream)])
+    if (!state.known || (stream < 4 && !state.inUse[static_cast<std::size_t>(stream)]))
         return {212, 208, 200};
     switch (state.streamStates[static_cast<std::size_t>(stream)]) {
     case 1: return {230, 50, 50};

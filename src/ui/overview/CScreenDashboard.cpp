@@ -26,6 +26,8 @@ constexpr int kPictureWidth = 230;
 constexpr int kLampsWidth = 250;
 constexpr int kLampsXGateway = 40;
 constexpr int kChartTitleHeight = 24;
+// What a field shows while its value is not known.
+constexpr const char* kNoValueText = "???";
 
 struct sHistoryCurve {
     int entry;
@@ -160,14 +162,17 @@ void CScreenDashboard::open()
     m_timer.stop();
     m_data.Detach();
     m_subscriber.ReleaseAll();
-    m_lamps = {};
     qrn::CDevice* device = currentDevice();
     m_gateway = device && device->Identity().alternateAccess;
     m_openedVersion = device ? device->Identity().matrixVersionNumber : -1;
+    // Nothing of the previous device may stay on the screen: until this one answers, its lamps
+    // say that there is no connection and its fields show the no-value text.
+    m_lamps = {};
+    m_lamps.power = kPowerFault;
     if (device) {
         m_data.Attach(device, m_gateway, m_subscriber);
         if (!m_feh)
-            m_feh = std::make_unique<qrn::CFehReader>(m_services.errorTablePath);
+            m_feh = std::make_unique<qrn::CFehReader>(m_services.errorTablePath, *m_services.reportedFiles);
         const std::vector<std::string> problems = m_feh->Attach(*device, m_subscriber);
         if (m_services.warn)
             for (const std::string& problem : problems)
@@ -175,7 +180,13 @@ void CScreenDashboard::open()
         const char* names[5] = {kErrSampleAtInj, kErrSampleAtStart, kErrCarrier1, kErrCarrier2, kErrGatewayTimeout};
         for (int i = 0; i < 5; ++i)
             m_knownErrors[static_cast<std::size_t>(i)] = m_feh->FindByName(names[i]);
+        // What the cache already holds (a device seen before) shows at once; the rest shows
+        // the no-value text.
+        m_data.Refresh();
     }
+    fillTables();
+    fillPicture();
+    fillCharts();
     showForm();
     m_lampWidget->setLamps(m_lamps);
     m_timer.start(1000);
@@ -281,7 +292,8 @@ void CScreenDashboard::fillTables()
 {
     auto valueCell = [this](const std::string& macro, bool enabled) {
         CWidgetValueTable::sCell cell;
-        cell.text = m_data.Has(macro) ? fromStd(m_data.Text(macro)) : QString();
+        if (m_data.Has(macro))
+            cell.text = m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
         cell.color = enabled ? kEnabledText : kDisabledText;
         return cell;
     };
@@ -335,9 +347,14 @@ void CScreenDashboard::fillTables()
     m_streams->setCell(1, 5, {pair("RefCount", "RefMaxCount")});
     m_streams->setCell(1, 6, {pair("CalCount", "CalMaxCount")});
 
-    m_location->setText(QStringLiteral("%1 %2").arg(fromStd(qrn::LoadText(922)), fromStd(m_data.Text("Messort"))));
-    m_serial->setText(QStringLiteral("SNR %1").arg(static_cast<long long>(m_data.Number("CpSerialNumber"))));
-    m_state->setText(fromStd(m_data.Text("InstrumentState")));
+    auto text = [this](const char* macro) {
+        return m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
+    };
+    m_location->setText(QStringLiteral("%1 %2").arg(fromStd(qrn::LoadText(922)), text("Messort")));
+    m_serial->setText(QStringLiteral("SNR %1").arg(m_data.Valid("CpSerialNumber")
+                                                       ? QString::number(static_cast<long long>(m_data.Number("CpSerialNumber")))
+                                                       : QString::fromLatin1(kNoValueText)));
+    m_state->setText(text("InstrumentState"));
 }
 
 void CScreenDashboard::fillPicture()
@@ -358,6 +375,7 @@ void CScreenDashboard::fillPicture()
                 state.inUse[static_cast<std::size_t>(stream - 1)] = true;
         }
     }
+    state.known = m_data.Valid("StreamStatus_S1");
     state.selectedValve = static_cast<int>(m_data.Number("SelectedValve"));
     state.samplingChannel = static_cast<int>(m_data.Number("SamplingChannel"));
     m_picture->setState(state);
