@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPainter;
+class QToolButton;
 
 namespace qrn::ui {
 
@@ -17,7 +18,9 @@ namespace qrn::ui {
 // tables, zoom and pan with undo, a cursor read-out, image export and printing. Properties are
 // set on the model (directly or through the property setters) and take effect with rebuild();
 // appendPoints() shows new points at once without one. Long curves are drawn through
-// per-pixel min/max decimation. The wheel is left to the parent window.
+// per-pixel min/max decimation. The wheel is left to the parent window. A zoomed view goes back
+// to the full one with a double click or the reset button that shows at the top right while
+// zoomed.
 class CChart : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +71,9 @@ public:
     bool undoZoom();
     void resetZoom();
     bool isZoomed() const { return m_zoom.zoomed(); }
+    // The reset button's tool tip, in the user's language.
+    void setResetZoomText(const QString& text);
+    QToolButton& resetZoomButton() const { return *m_resetButton; }
     std::size_t zoomDepth() const { return m_zoom.depth(); }
 
     sReadout readout(double x) const;
@@ -92,6 +98,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -105,6 +112,7 @@ private:
     void drawAnnotations(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawLegend(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawCursor(QPainter& p, const Layout& l) const;
+    void placeResetButton();
     QString xText(double x, double step) const;
     void setView(const chart::sView& view);
 
@@ -119,6 +127,7 @@ private:
     std::optional<QPoint> m_bandStart;
     QPoint m_bandEnd;
     std::optional<QPoint> m_panFrom;
+    QToolButton* m_resetButton = nullptr;
 };
 
 } // namespace qrn::ui

@@ -127,6 +127,8 @@ void CScreenDashboard::retranslate()
     const char* streamHeads[7] = {"", "Pfad 1", "Pfad 2", "Pfad 3", "Pfad 4", "Ref", "Kal"};
     for (int c = 0; c < 7; ++c)
         m_streams->setCell(0, c, {QString::fromUtf8(streamHeads[c])});
+    for (CChart* chart : {m_temperatureChart, m_pressureChart})
+        chart->setResetZoomText(fromStd(qrn::LoadText(920)));
     update();
 }
 
@@ -291,8 +293,9 @@ void CScreenDashboard::tick()
 void CScreenDashboard::fillTables()
 {
     auto valueCell = [this](const std::string& macro, bool enabled) {
+        // A device not identified yet may have any variable: all of its fields are unknown.
         CWidgetValueTable::sCell cell;
-        if (m_data.Has(macro))
+        if (m_data.Has(macro) || m_openedVersion <= 0)
             cell.text = m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
         cell.color = enabled ? kEnabledText : kDisabledText;
         return cell;
