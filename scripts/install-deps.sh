@@ -5,13 +5,14 @@ set -euo pipefail
 
 # build: compilers, CMake, the core's libraries, Qt (Qt6Gui's CMake package needs the GL headers);
 # tests: GoogleTest, libmodbus as an independent Modbus peer, python3 as an independent CSV reader;
-# benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime.
+# benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime;
+# the program: Qt's own translations (the buttons of Qt's dialogs in German and Russian).
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev zlib1g-dev libpcre2-dev libssl-dev
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libmodbus-dev python3
 )
 

@@ -102,7 +102,11 @@ qrn::sMasterDigests CProgram::masterDigests() const
 void CProgram::bindSteps()
 {
     qrn::sStartupSteps& s = m_app.steps;
-    s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
+    s.loadMatrix = [this](qrn::CQRNViewGCApp&) {
+        // From here on the program's boxes may ask: Qt's buttons speak the user's language.
+        m_qtTranslation.apply(m_app.Language().Current());
+        return loadMatrix();
+    };
     s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
     s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
     s.chooseSite = [this](qrn::CQRNViewGCApp&, const std::string& preselected) { return chooseSite(preselected); };
@@ -130,8 +134,10 @@ void CProgram::bindSteps()
     };
     s.deviceHousekeeping = [this] { deviceHousekeeping(); };
     s.broadcast = [this](unsigned message, std::uintptr_t, std::intptr_t) {
-        if (message == qrn::kMsgLanguageChanged)
+        if (message == qrn::kMsgLanguageChanged) {
             m_matrix.setLanguage(m_app.Language().Current());
+            m_qtTranslation.apply(m_app.Language().Current());
+        }
         if (m_shell)
             dispatchBroadcast(*m_shell, message, m_app.Language().Current());
     };

@@ -31,18 +31,30 @@ constexpr const char* kNoValueText = "???";
 
 struct sHistoryCurve {
     int entry;
-    const char* name;
+    int text;   // numbered name of the curve
+    int number; // 1..3 after the name; 0: none
     chart::Rgb color;
 };
 // Status table entries of the history charts.
 constexpr sHistoryCurve kTemperatureCurves[] = {
-    {148, "Säule 1", 0x0060B0}, {154, "Säule 2", 0xD04A02}, {160, "Säule 3", 0x2E9E44},
-    {150, "Injektor 1", 0x7FB2DA}, {156, "Injektor 2", 0xEFA27F}, {162, "Injektor 3", 0x94D0A0},
+    {148, 2330, 1, 0x0060B0}, {154, 2330, 2, 0xD04A02}, {160, 2330, 3, 0x2E9E44},
+    {150, 2345, 1, 0x7FB2DA}, {156, 2345, 2, 0xEFA27F}, {162, 2345, 3, 0x94D0A0},
 };
 constexpr sHistoryCurve kPressureCurves[] = {
-    {152, "Säulendruck 1", 0x0060B0}, {158, "Säulendruck 2", 0xD04A02}, {164, "Säulendruck 3", 0x2E9E44},
-    {165, "Messgas", 0x8E44AD},       {170, "Trägergas 1", 0x00A0B0},  {175, "Trägergas 2", 0xB08800},
+    {152, 2335, 1, 0x0060B0}, {158, 2335, 2, 0xD04A02}, {164, 2335, 3, 0x2E9E44},
+    {165, 2346, 0, 0x8E44AD}, {170, 2347, 1, 0x00A0B0}, {175, 2347, 2, 0xB08800},
 };
+
+std::string curveName(const sHistoryCurve& c)
+{
+    const std::string name = qrn::LoadText(c.text);
+    return c.number ? name + " " + std::to_string(c.number) : name;
+}
+
+QString text(int number)
+{
+    return QString::fromStdString(qrn::LoadText(number));
+}
 
 QString fromStd(const std::string& s)
 {
@@ -106,27 +118,33 @@ QString CScreenDashboard::title() const
 
 void CScreenDashboard::retranslate()
 {
-    const QString column = QStringLiteral("Säule");
     m_temperatures->setCell(0, 0, {QString()});
     for (int i = 0; i < 3; ++i) {
-        m_temperatures->setCell(0, 2 + 2 * i, {QStringLiteral("%1 %2").arg(column).arg(i + 1), Qt::black, {}, 2});
-        m_temperatures->setCell(1, 2 + 2 * i, {QStringLiteral("Soll")});
-        m_temperatures->setCell(1, 3 + 2 * i, {QStringLiteral("Ist")});
+        m_temperatures->setCell(0, 2 + 2 * i, {QStringLiteral("%1 %2").arg(text(2330)).arg(i + 1), Qt::black, {}, 2});
+        m_temperatures->setCell(1, 2 + 2 * i, {text(2331)});
+        m_temperatures->setCell(1, 3 + 2 * i, {text(2332)});
     }
-    const char* rowNames[3] = {"Säulentemperatur", "Injektortemperatur", "Säulendruck"};
+    const int rowNames[3] = {2333, 2334, 2335};
     const char* units[3] = {"\xC2\xB0" "C", "\xC2\xB0" "C", "bar"};
     for (int r = 0; r < 3; ++r) {
-        m_temperatures->setCell(2 + r, 0, {QString::fromUtf8(rowNames[r])});
+        m_temperatures->setCell(2 + r, 0, {text(rowNames[r])});
         m_temperatures->setCell(2 + r, 1, {QString::fromUtf8(units[r])});
     }
-    const char* gasNames[3] = {"Druck Messgas", "Druck Trägergas 1", "Druck Trägergas 2"};
+    const int gasNames[3] = {2336, 2337, 2338};
     for (int r = 0; r < 3; ++r) {
-        m_gases->setCell(r, 0, {QString::fromUtf8(gasNames[r])});
+        m_gases->setCell(r, 0, {text(gasNames[r])});
         m_gases->setCell(r, 1, {QStringLiteral("bar")});
     }
-    const char* streamHeads[7] = {"", "Pfad 1", "Pfad 2", "Pfad 3", "Pfad 4", "Ref", "Kal"};
-    for (int c = 0; c < 7; ++c)
-        m_streams->setCell(0, c, {QString::fromUtf8(streamHeads[c])});
+    m_streams->setCell(0, 0, {QString()});
+    for (int c = 1; c <= 4; ++c)
+        m_streams->setCell(0, c, {QStringLiteral("%1 %2").arg(text(2339)).arg(c)});
+    m_streams->setCell(0, 5, {text(2340)});
+    m_streams->setCell(0, 6, {text(2341)});
+    // The charts' legends and the no-data texts follow at once, not only with the next data.
+    if (currentDevice()) {
+        fillCharts();
+        fillTables();
+    }
     for (CChart* chart : {m_temperatureChart, m_pressureChart})
         chart->setResetZoomText(fromStd(qrn::LoadText(920)));
     update();
@@ -338,7 +356,7 @@ void CScreenDashboard::fillTables()
     // Streams: "Skip", the sequence text in the sampling channel's cell, the reference and
     // calibration counters.
     const int mode = static_cast<int>(m_data.Number("MSMode", -1));
-    m_streams->setCell(1, 0, {mode == 6 ? QStringLiteral("Skip") : QString()});
+    m_streams->setCell(1, 0, {mode == 6 ? text(2342) : QString()});
     const int channel = static_cast<int>(m_data.Number("SamplingChannel"));
     for (int s = 1; s <= 4; ++s)
         m_streams->setCell(1, s, {s == channel ? fromStd(m_data.Text("MSInfo")) : QString()});
@@ -350,14 +368,14 @@ void CScreenDashboard::fillTables()
     m_streams->setCell(1, 5, {pair("RefCount", "RefMaxCount")});
     m_streams->setCell(1, 6, {pair("CalCount", "CalMaxCount")});
 
-    auto text = [this](const char* macro) {
+    auto valueText = [this](const char* macro) {
         return m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
     };
-    m_location->setText(QStringLiteral("%1 %2").arg(fromStd(qrn::LoadText(922)), text("Messort")));
-    m_serial->setText(QStringLiteral("SNR %1").arg(m_data.Valid("CpSerialNumber")
+    m_location->setText(QStringLiteral("%1 %2").arg(text(922), valueText("Messort")));
+    m_serial->setText(QStringLiteral("%1 %2").arg(text(2352), m_data.Valid("CpSerialNumber")
                                                        ? QString::number(static_cast<long long>(m_data.Number("CpSerialNumber")))
                                                        : QString::fromLatin1(kNoValueText)));
-    m_state->setText(text("InstrumentState"));
+    m_state->setText(valueText("InstrumentState"));
 }
 
 void CScreenDashboard::fillPicture()
@@ -398,7 +416,7 @@ void CScreenDashboard::fillCharts()
             if (!slot.hasHistory || slot.fillCount == 0)
                 continue;
             chart::sCurve curve;
-            curve.name = c.name;
+            curve.name = curveName(c);
             curve.color = c.color;
             curve.width = 2;
             const int n = slot.fillCount;
@@ -428,11 +446,10 @@ void CScreenDashboard::paintEvent(QPaintEvent*)
         caption.setBold(true);
         p.setFont(caption);
         p.setPen(theme::titleText());
-        for (const auto& [chart, text] : {std::pair{m_temperatureChart, "Temperaturen - Verlauf der letzten 4 Stunden"},
-                                          std::pair{m_pressureChart, "Drücke - Verlauf der letzten 4 Stunden"}}) {
+        for (const auto& [chart, caption] : {std::pair{m_temperatureChart, 2343}, std::pair{m_pressureChart, 2344}}) {
             const QRect r = chart->geometry();
             p.drawText(QRect(r.left() + 4, r.top() - kChartTitleHeight, r.width(), kChartTitleHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
+                       Qt::AlignLeft | Qt::AlignVCenter, text(caption));
         }
         p.setPen(theme::headerLine());
     }

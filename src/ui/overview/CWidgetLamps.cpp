@@ -56,12 +56,13 @@ void CWidgetLamps::paintEvent(QPaintEvent*)
         int image;
         QString label;
     };
-    std::vector<Row> rows = {{m_lamps.power, QStringLiteral("Power")},
-                             {m_lamps.connect, QStringLiteral("Connect")},
-                             {m_lamps.warning, QString::fromStdString(qrn::LoadText(876))},
-                             {m_lamps.alarm, QStringLiteral("Alarm")}};
+    auto text = [](int number) { return QString::fromStdString(qrn::LoadText(number)); };
+    std::vector<Row> rows = {{m_lamps.power, text(2348)},
+                             {m_lamps.connect, text(2349)},
+                             {m_lamps.warning, text(876)},
+                             {m_lamps.alarm, text(2350)}};
     if (m_gateway)
-        rows.push_back({m_lamps.gateway, QStringLiteral("Verbindungsstatus GC5820")});
+        rows.push_back({m_lamps.gateway, text(2351)});
     int y = 4;
     p.setFont(font());
     for (const Row& row : rows) {
