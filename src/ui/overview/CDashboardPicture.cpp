@@ -1,5 +1,7 @@
 #include "ui/overview/CDashboardPicture.h"
 
+#include "core/app/Texts.h"
+
 #include "ui/overview/OverviewIcons.h"
 
 #include <QPainter>
@@ -97,7 +99,11 @@ void CDashboardPicture::paintEvent(QPaintEvent*)
         p.setBrush(fill);
         p.drawRoundedRect(box, 5, 5);
         p.setPen(fill.lightness() > 150 && fill != QColor(0, 200, 0) ? QColor(51, 63, 72) : QColor(Qt::white));
-        p.drawText(box, Qt::AlignCenter, QString::fromLatin1(kStreamLabels[s]));
+        // The reference and calibration boxes read as the stream table's heads do.
+        const QString label = s == 4   ? QString::fromStdString(qrn::LoadText(2340))
+                              : s == 5 ? QString::fromStdString(qrn::LoadText(2341))
+                                       : QString::fromLatin1(kStreamLabels[s]);
+        p.drawText(box, Qt::AlignCenter, label);
     }
 }
 
