@@ -103,7 +103,6 @@ public:
                         m_texts.push_back(part.trimmed());
             }
         }
-        m_patterns = patternsFor(m_texts);
     }
 
     bool loaded() const { return !m_texts.empty(); }
@@ -116,7 +115,7 @@ public:
         window.render(&recorder);
         QStringList foreign;
         std::set<QString> seen;
-        const std::vector<QRegularExpression> allowed = patternsFor(data);
+        const std::vector<QRegularExpression> allowed = patternsFor(m_texts + data);
         for (const QString& text : recorder.texts()) {
             if (!seen.insert(text).second || isMadeOf(text, allowed))
                 continue;
@@ -138,22 +137,26 @@ private:
         return patterns;
     }
 
-    bool isMadeOf(QString text, const std::vector<QRegularExpression>& data) const
+    // `patterns`: catalog and data texts, longest first.
+    bool isMadeOf(QString text, const std::vector<QRegularExpression>& patterns) const
     {
-        text.remove('&');
+        static const QRegularExpression mnemonic(QStringLiteral("&(?=\\w)"));
+        text.remove(mnemonic);
         // A text wrapped over lines is painted line by line: the start or the end of a text.
         const QString line = text.trimmed();
-        for (const QString& known : m_texts)
-            if (line.size() > 1 && known.size() > line.size() && (known.startsWith(line + ' ') || known.endsWith(' ' + line)))
+        for (const QString& known : m_texts) {
+            if (line.size() < 2 || known.size() <= line.size())
+                continue;
+            if ((known.startsWith(line) && !known[line.size()].isLetter())
+                || (known.endsWith(line) && !known[known.size() - line.size() - 1].isLetter()))
                 return true;
-        for (const auto* list : {&data, &m_patterns})
-            for (const QRegularExpression& known : *list)
-                text.replace(known, QStringLiteral(" "));
+        }
+        for (const QRegularExpression& known : patterns)
+            text.replace(known, QStringLiteral(" "));
         return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
     }
 
     QStringList m_texts;
-    std::vector<QRegularExpression> m_patterns;
 };
 
 } // namespace qrn::test

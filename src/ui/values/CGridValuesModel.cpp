@@ -267,7 +267,9 @@ bool CGridValuesModel::setData(const QModelIndex& index, const QVariant& value, 
         // Not a value of this variable: the cell shows the current value again.
         row.value = qs(row.device->Model().ValueAsText(row.variable, *row.device));
         emit dataChanged(index, index);
-        emit writeMessage(textOf(2316, {row.name, text}) + QStringLiteral(" (") + qs(error) + QStringLiteral(")"), true);
+        // The reason comes from the value reader in English (for the command-line tool); the
+        // line itself says what was refused, in the user's language.
+        emit writeMessage(textOf(2316, {row.name, text}), true);
         return false;
     }
     m_pending[tag] = {row.name, text};

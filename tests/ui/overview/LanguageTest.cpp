@@ -3,12 +3,17 @@
 #include "core/app/CTextCatalog.h"
 #include "core/app/Texts.h"
 #include "tests/ui/LanguageAudit.h"
+#include "core/errors/CDeviceErrorMonitor.h"
 #include "ui/controls/CQtTranslation.h"
+#include "ui/errors/ErrorScreens.h"
+#include "ui/values/ValueScreens.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace qrn::test {
@@ -43,7 +48,7 @@ QStringList matrixTexts(int language)
         const QStringList fields = line.split(';');
         if (line.startsWith('#') || fields.size() < 20)
             continue;
-        texts << fields[17 + language].trimmed();
+        texts << fields[17 + language].trimmed() << fields[10].trimmed();
     }
     texts.removeAll(QString());
     return texts;
@@ -74,6 +79,12 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
     ui::CShellContext shell(site.list);
     shell.setSite(QStringLiteral("Verdichterstation Nord"), true);
     ui::CStatusBitsWindows& statusBits = ui::registerOverviewScreens(shell, site.services);
+    ui::sValueScreenServices values;
+    ui::registerValueScreens(shell, values);
+    CErrorTable table;
+    LoadGlobalErrorTable(table, stagedProgramFolder());
+    ui::sErrorScreenServices errors{&table, nullptr};
+    ui::registerErrorScreens(shell, errors);
     auto frame = std::make_unique<ui::CMainFrame>(shell, ui::handleOf(&ost), ui::kNoDevice, ui::kScreenDashboard);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->resize(1280, 800);
@@ -91,10 +102,14 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
         putLanguageInForce(language, shell, qt);
         const CLanguageAudit audit(language);
         ASSERT_TRUE(audit.loaded());
-        for (const int screen : {ui::kScreenSite, ui::kScreenDashboard}) {
+        // The dashboard on the device without data (nothing but the screen's own texts), the
+        // value and error screens on the answering one.
+        for (const int screen : {ui::kScreenSite, ui::kScreenDashboard, ui::kScreenValues, ui::kScreenErrors}) {
+            frame->chooseDevice(ui::handleOf(screen == ui::kScreenDashboard ? &ost : &nord));
             frame->setCurrentScreen(screen);
             site.stepUntil([] { return true; });
-            const QStringList foreign = audit.foreignTexts(*frame, data);
+            const QStringList foreign = audit.foreignTexts(
+                *frame, data + matrixTexts(language) << QString::fromStdString(table.Text(CErrorTable::kNoData, language)));
             EXPECT_TRUE(foreign.isEmpty()) << "screen " << screen << ": " << foreign.join(" | ").toStdString();
         }
         const QStringList foreign = audit.foreignTexts(*bits, data + bitNames(language) + matrixTexts(language));
@@ -103,6 +118,25 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
     SetTextCatalog(nullptr);
     shippedMatrix().setLanguage(0);
     statusBits.closeAll();
+}
+
+// The Yes/No of the program's questions are Qt's buttons: they speak the language in force too.
+TEST(Languages, QtsOwnButtonsSpeakTheLanguageInForce)
+{
+    ui::CQtTranslation qt;
+    const struct {
+        int language;
+        const char* yes;
+        const char* no;
+    } cases[] = {{0, "&Ja", "&Nein"}, {2, "&\xD0\x94\xD0\xB0", "&\xD0\x9D\xD0\xB5\xD1\x82"}, {1, "&Yes", "&No"}, {0, "&Ja", "&Nein"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(qt.apply(c.language)) << c.language;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("QRNViewGC2.0"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes)) << c.language;
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), QString::fromUtf8(c.no)) << c.language;
+    }
+    qt.apply(1);
 }
 
 } // namespace

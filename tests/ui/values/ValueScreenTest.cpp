@@ -169,6 +169,8 @@ TEST_F(ValueScreen, AnInvalidTextResetsTheCell)
     EXPECT_FALSE(grid().model().setData(cell, QStringLiteral("warm"), Qt::EditRole));
     EXPECT_EQ(valueText(row), before);
     EXPECT_TRUE(screen->statusText().contains("warm"));
+    // The line is all in the user's language: the reader's own (English) reason stays out.
+    EXPECT_FALSE(screen->statusText().contains("number")) << screen->statusText().toStdString();
 }
 
 TEST_F(ValueScreen, WhileTheConnectionIsInErrorEveryValueIsUnknown)
