@@ -145,6 +145,9 @@ void CScreenDashboard::retranslate()
         fillCharts();
         fillTables();
     }
+    // Texts of another length: the columns, the lamps and the window's minimum follow them.
+    updateGeometry();
+    layoutChildren();
     for (CChart* chart : {m_temperatureChart, m_pressureChart})
         chart->setResetZoomText(fromStd(qrn::LoadText(920)));
     update();
@@ -238,14 +241,15 @@ void CScreenDashboard::layoutChildren()
                                                          CDashboardPicture::kDesignHeight);
     m_picture->setGeometry(kMargin, kTop, pictureWidth, contentHeight);
     const int lampsX = kMargin + pictureWidth + 16;
-    m_lampWidget->setGeometry(lampsX, kTop, kLampsWidth, m_lampWidget->sizeHint().height());
+    const int lampsWidth = this->lampsWidth();
+    m_lampWidget->setGeometry(lampsX, kTop, lampsWidth, m_lampWidget->sizeHint().height());
     int y = kTop + m_lampWidget->sizeHint().height() + 8;
     for (QLabel* label : {m_state, m_location, m_serial}) {
-        label->setGeometry(lampsX, y, kLampsWidth, 22);
+        label->setGeometry(lampsX, y, lampsWidth, 22);
         y += 24;
     }
-    const int tablesX = lampsX + kLampsWidth + 10;
-    const int tablesWidth = std::max(300, width() - kMargin - tablesX);
+    const int tablesX = lampsX + lampsWidth + 10;
+    const int tablesWidth = std::max(tablesMinimumWidth(), width() - kMargin - tablesX);
     const int row = CWidgetValueTable::kRowHeight;
     m_temperatures->setGeometry(tablesX, kTop, tablesWidth, 5 * row + 1);
     m_streams->setGeometry(tablesX, kTop + 5 * row + 12, tablesWidth, 2 * row + 1);
@@ -257,6 +261,29 @@ void CScreenDashboard::layoutChildren()
     const int half = (chartsWidth - 10) / 2;
     m_temperatureChart->setGeometry(chartsLeft, chartsTop, half, chartsHeight);
     m_pressureChart->setGeometry(chartsLeft + half + 10, chartsTop, chartsWidth - half - 10, chartsHeight);
+}
+
+int CScreenDashboard::lampsWidth() const
+{
+    return std::max(kLampsWidth, m_lampWidget->sizeHint().width());
+}
+
+int CScreenDashboard::tablesMinimumWidth() const
+{
+    return std::max({300, m_temperatures->minimumSizeHint().width(), m_streams->minimumSizeHint().width(),
+                     m_gases->minimumSizeHint().width()});
+}
+
+// Below this the analyser form would squeeze its tables and charts into slivers: the window
+// keeps at least this size instead.
+QSize CScreenDashboard::minimumSizeHint() const
+{
+    if (m_gateway)
+        return {kLampsXGateway + kLampsWidth + kMargin, kTop + m_lampWidget->sizeHint().height() + kMargin};
+    const int row = CWidgetValueTable::kRowHeight;
+    const int width = kMargin + 120 + 16 + lampsWidth() + 10 + tablesMinimumWidth() + kMargin;
+    const int height = kTop + 10 * row + 40 + kChartTitleHeight + 120 + kMargin;
+    return {width, height};
 }
 
 bool CScreenDashboard::errorActive(int number) const

@@ -45,7 +45,22 @@ QColor CWidgetLamps::lampColor(int image, bool* lit)
 
 QSize CWidgetLamps::sizeHint() const
 {
-    return {240, kRowStep * (m_gateway ? 8 : 7)};
+    // As wide as the longest label needs in the language in force.
+    int widest = 0;
+    const QFontMetrics fm(font());
+    for (const QString& label : labels())
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    return {std::max(240, kLabelOffset + widest + 12), kRowStep * (m_gateway ? 8 : 7)};
+}
+
+QStringList CWidgetLamps::labels() const
+{
+    QStringList list;
+    for (int number : {2348, 2349, 876, 2350, 877, 878, 881, 882})
+        list << QString::fromStdString(qrn::LoadText(number));
+    if (m_gateway)
+        list << QString::fromStdString(qrn::LoadText(2351));
+    return list;
 }
 
 void CWidgetLamps::paintEvent(QPaintEvent*)

@@ -47,6 +47,8 @@ CGridValues::CGridValues(QWidget* parent)
             m_userSized = true;
     });
     connect(&m_model, &CGridValuesModel::writeMessage, this, &CGridValues::writeMessage);
+    connect(&m_model, &CGridValuesModel::writeQueued, this, &CGridValues::writeStarted);
+    connect(&m_model, &CGridValuesModel::writeRefusedByDevice, this, &CGridValues::writeRefusedByDevice);
     askYesNo = [this](const QString& text) { return CMessageBox::question(this, text); };
     showWarning = [this](const QString& text) { CMessageBox::warning(this, text); };
     m_timer.setInterval(1000);

@@ -3,6 +3,7 @@
 #include "core/access/AccessLevels.h"
 #include "core/app/CMessageLists.h"
 #include "core/app/Texts.h"
+#include "core/comm/ModbusFrame.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"
@@ -286,6 +287,11 @@ void CGridValuesModel::onWriteResult(int outcome, int tag)
     m_pending.erase(it);
     const int number = outcome == kMbWriteOk ? 2312 : outcome == kMbWriteRefused ? 2314 : 2313;
     emit writeMessage(textOf(number, {write.name, write.text}), outcome != kMbWriteOk);
+    if (outcome == kMbWriteRefused) {
+        // The device's own word for the refusal, as the exception check words it.
+        const std::uint8_t illegalData[] = {0x00, 0x90, 0x03};
+        emit writeRefusedByDevice(QString::fromStdString(qrn::modbus::CheckException(illegalData).text));
+    }
 }
 
 } // namespace qrn::ui

@@ -8,6 +8,9 @@
 #include "ui/errors/ErrorScreens.h"
 #include "ui/values/ValueScreens.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
+#include "ui/overview/CScreenDashboard.h"
+#include "ui/overview/CWidgetLamps.h"
+#include "ui/overview/CWidgetValueTable.h"
 #include "ui/overview/RegisterOverview.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
@@ -52,6 +55,24 @@ QStringList matrixTexts(int language)
     }
     texts.removeAll(QString());
     return texts;
+}
+
+// No cell of a value table is narrower than its text (header texts are bold).
+bool everyTextFits(const ui::CWidgetValueTable& table)
+{
+    const std::vector<int> lefts = table.columnLefts();
+    QFont bold = table.font();
+    bold.setBold(true);
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const auto& cell = table.cell(r, c);
+            if (cell.span != 1 || cell.text.isEmpty())
+                continue;
+            const int room = lefts[static_cast<std::size_t>(c + 1)] - lefts[static_cast<std::size_t>(c)] - 12;
+            if (QFontMetrics(bold).horizontalAdvance(cell.text) > room)
+                return false;
+        }
+    return true;
 }
 
 void putLanguageInForce(int language, ui::CShellContext& shell, ui::CQtTranslation& qt)
@@ -114,6 +135,25 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
         }
         const QStringList foreign = audit.foreignTexts(*bits, data + bitNames(language) + matrixTexts(language));
         EXPECT_TRUE(foreign.isEmpty()) << "status bits: " << foreign.join(" | ").toStdString();
+
+        // In every language the dashboard's labels fit their cells and lamps, and the smallest
+        // window still holds the whole screen.
+        frame->chooseDevice(ui::handleOf(&ost));
+        frame->setCurrentScreen(ui::kScreenDashboard);
+        frame->resize(800, 560);
+        QApplication::processEvents();
+        auto* dashboard = qobject_cast<ui::CScreenDashboard*>(frame->screen(ui::kScreenDashboard));
+        ASSERT_NE(dashboard, nullptr);
+        EXPECT_GE(dashboard->width(), dashboard->minimumSizeHint().width()) << frame->width();
+        EXPECT_GE(dashboard->height(), dashboard->minimumSizeHint().height()) << frame->height();
+        for (ui::CWidgetValueTable* table : {&dashboard->temperatureTable(), &dashboard->streamTable(), &dashboard->gasTable()})
+            EXPECT_TRUE(everyTextFits(*table)) << table->cell(2, 0).text.toStdString();
+        const auto* lamps = dashboard->findChild<ui::CWidgetLamps*>();
+        ASSERT_NE(lamps, nullptr);
+        for (const QString& label : lamps->labels())
+            EXPECT_LE(ui::CWidgetLamps::kLabelOffset + lamps->fontMetrics().horizontalAdvance(label), lamps->width())
+                << label.toStdString();
+        frame->resize(1280, 800);
     }
     SetTextCatalog(nullptr);
     shippedMatrix().setLanguage(0);

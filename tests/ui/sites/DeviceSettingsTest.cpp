@@ -51,6 +51,34 @@ TEST_F(DeviceSettingsTest, TwoTcpDevicesCannotShareAnAddress)
     EXPECT_EQ(record(a).ipadresse, "10.0.0.1");
 }
 
+// The demo site: every simulated device on 127.0.0.1, each on its own port. Moving through the
+// list and adding a device asks nothing; the same pair address:port still does.
+TEST_F(DeviceSettingsTest, DevicesOnOneAddressWithTheirOwnPortsAreDifferentDevices)
+{
+    for (int i = 0; i < 3; ++i) {
+        sDeviceRecord r;
+        r.ipadresse = "127.0.0.1";
+        r.ipport = 15020 + i;
+        site.AddDevice(r, "GC-" + std::to_string(i), 0, 0, false);
+    }
+    CDlgDeviceSettings dialog(services(), site.Devices().front().get());
+    EXPECT_TRUE(dialog.selectEntry(1));
+    EXPECT_TRUE(dialog.selectEntry(2));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+
+    dialog.page()->ipPortField()->setText(QStringLiteral("15020"));
+    answers = {false};
+    EXPECT_EQ(dialog.commit(false), CDlgDeviceSettings::ECommit::Stay);
+    EXPECT_EQ(boxes.value(0), QStringLiteral("IP-Adresse doppelt belegt\n(GC-0)\n\nÄnderungen verwerfen?"));
+
+    // The list buttons are pictures with their names as tool tips, not characters of a font.
+    for (QPushButton* button : {dialog.addButton(), dialog.deleteButton()}) {
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+}
+
 TEST_F(DeviceSettingsTest, SwitchingAsksToSaveAndNoRestores)
 {
     CDevice& a = addTcp("A", "10.0.0.1");

@@ -1,6 +1,7 @@
 #include "LiveViewTestSupport.h"
 
 #include "core/app/Texts.h"
+#include "ui/controls/CMessageBox.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/values/CDlgAufzeichnen.h"
 #include "ui/values/CScreenValues.h"
@@ -19,6 +20,7 @@ namespace qrn::test {
 namespace {
 
 using ui::CGridValuesModel;
+using ui::CMessageBox;
 
 // A menu's coordinate ("1.1.0") from one of its variables.
 QString menuOf(const CDeviceValue* value)
@@ -128,6 +130,36 @@ TEST_F(ValueScreen, AValueWrittenAtLevelTwoIsReadBackAndLogged)
     EXPECT_NE(lines[0].message.find("(SetColumnTemp_0)"), std::string::npos) << lines[0].message;
     EXPECT_NE(lines[0].message.find("neuer Wert: 91,5"), std::string::npos) << lines[0].message;
     screen->grab().save("/tmp/values_written.png");
+}
+
+// A value the device refuses (out of its range: exception 3) is told in a box with the Modbus
+// error; the line under the grid lasts until the next write.
+TEST_F(ValueScreen, AWriteTheDeviceRefusesIsShownInABoxAndTheLineGoesWithTheNextWrite)
+{
+    QStringList boxes;
+    CMessageBox::setResponder([&](CMessageBox::EKind, const QString& text) {
+        boxes << text;
+        return true;
+    });
+    program.access.SetAccessLevel(kLevelConfigurator, "");
+    screen->accessLevelChanged();
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    const int row = rowOf(grid(), "SetColumnTemp_0");
+    const QModelIndex cell = grid().model().index(row, CGridValuesModel::kColValue);
+    ASSERT_TRUE(settles([&] { return valueText(row) != "???"; }));
+
+    grid().model().beginEdit(row);
+    ASSERT_TRUE(grid().model().setData(cell, QStringLiteral("999"), Qt::EditRole));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Modbusfehler: Ung\u00FCltige Daten\nEichschalter ?\nLog-Speicher voll?")});
+    EXPECT_TRUE(screen->statusText().contains("999")) << screen->statusText().toStdString();
+
+    grid().model().beginEdit(row);
+    ASSERT_TRUE(grid().model().setData(cell, QStringLiteral("92"), Qt::EditRole));
+    EXPECT_FALSE(screen->statusText().contains("999")) << "a new write clears the old line";
+    EXPECT_TRUE(eventuallyWithEvents([&] { return screen->statusText().contains("92"); }));
+    EXPECT_EQ(boxes.size(), 1);
+    CMessageBox::setResponder({});
 }
 
 TEST_F(ValueScreen, BelowLevelTwoWritableValuesAreLightRedAndReadOnly)
