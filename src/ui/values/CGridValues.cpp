@@ -41,7 +41,9 @@ CGridValues::CGridValues(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fitting = true;
     setColumnHidden(CGridValuesModel::kColRegister, true);
+    m_fitting = false;
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_fitting)
             m_userSized = true;
@@ -75,8 +77,11 @@ void CGridValues::applySettings(const sGridSettings& settings)
 {
     m_settings = settings;
     m_model.setTooltips(settings.tooltips);
-    // Showing the register column does not refill the rows.
+    // Showing the register column does not refill the rows. Showing or hiding a column resizes
+    // its section: that is no sizing by the user.
+    m_fitting = true;
     setColumnHidden(CGridValuesModel::kColRegister, !settings.modbusColumn);
+    m_fitting = false;
     fitColumns();
 }
 

@@ -215,12 +215,20 @@ QString CGridValuesModel::tooltip(const sValueRow& row) const
     block += line(2320, kind ? std::string(1, kind->letter) : std::string());
     block += line(2303, v.unitSource ? v.unitSource->macro + formatPrintf(" (%d)", v.unitSource->registerNo)
                                      : texts.unit(v, md));
+    // The name as each language's menu shows it: a technician on the phone may read another.
+    const CDeviceValue& variant = matrix.variantForDevice(v, md);
+    const int languages[3] = {2356, 2357, 2358};
+    for (std::size_t l = 0; l < 3; ++l)
+        block += formatPrintf("%-25s: %s\n", (LoadText(2355) + " " + LoadText(languages[l])).c_str(), variant.texts[l].c_str());
     if (v.type == EValueType::Menue) {
         for (int i = 0; i < row.options.size(); ++i)
             block += formatPrintf("%-25d: %s\n", i, row.options[i].toStdString().c_str());
     } else {
         block += line(2322, texts.format(v, md));
     }
+    block += line(1025, variant.textColumn16);
+    block += line(59, variant.textColumn14);
+    block += line(60, variant.textColumn15);
     block += line(2323, texts.description(v, md));
     return QStringLiteral("<pre>") + qs(block).toHtmlEscaped() + QStringLiteral("</pre>");
 }

@@ -7,8 +7,10 @@
 #include "ui/values/CScreenValues.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <csignal>
 #include <filesystem>
@@ -236,6 +238,37 @@ TEST_F(ValueScreen, TheRegisterColumnComesWithoutRefillAndUserWidthsStay)
     EXPECT_EQ(grid().columnWidth(CGridValuesModel::kColName), 333);
 }
 
+// With the register column the columns still share the grid's width as laid down: switched on
+// while the screen is open, and set from the start (a restart with the setting on).
+TEST_F(ValueScreen, WithTheRegisterColumnTheColumnsStillFillTheGrid)
+{
+    auto fillsTheGrid = [](ui::CGridValues& g) {
+        int sum = 0;
+        for (int c = 0; c < g.model().columnCount(); ++c)
+            sum += g.isColumnHidden(c) ? 0 : g.columnWidth(c);
+        const int remaining = g.viewport()->width() - 155 - 100 - 100 - 120;
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColRegister), 120);
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColValue), remaining / 3);
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColName), remaining - remaining / 3);
+        return sum == g.viewport()->width();
+    };
+    screen->show();
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    QApplication::processEvents();
+    grid().applySettings({false, true, ';'});
+    EXPECT_TRUE(fillsTheGrid(grid()));
+
+    ui::CScreenValues restarted(shell, ui::handleOf(&program.device));
+    restarted.grid().setTimerRunning(false);
+    restarted.grid().applySettings({false, true, ';'});
+    restarted.resize(1200, 720);
+    restarted.show();
+    ASSERT_TRUE(restarted.selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    QApplication::processEvents();
+    EXPECT_GT(restarted.grid().viewport()->width(), 800);
+    EXPECT_TRUE(fillsTheGrid(restarted.grid()));
+}
+
 TEST_F(ValueScreen, TheFilterNarrowsTheMenus)
 {
     const int all = screen->tree().topLevelItemCount();
@@ -281,6 +314,15 @@ TEST_F(ValueScreen, TooltipsDescribeTheVariableOnlyWhenSwitchedOn)
     EXPECT_TRUE(tip.contains("SetColumnTemp_0")) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::fromStdString(LoadText(2317)))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::number(program.find("SetColumnTemp_0")->registerNo)));
+    // The menu texts of all three languages, the default and the range.
+    for (const char* text : {"Sollwert S\u00E4ulentemperatur", "Column temperature set point",
+                             "\u0423\u0441\u0442\u0430\u0432\u043A\u0430 \u0442\u0435\u043C\u043F. \u043A\u043E\u043B\u043E\u043D\u043A\u0438"})
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(text))) << text << "\n" << tip.toStdString();
+    for (const auto& [label, value] : {std::pair{1025, "80"}, std::pair{59, "30"}, std::pair{60, "150"}}) {
+        const QRegularExpression line(QRegularExpression::escape(QString::fromStdString(LoadText(label))) +
+                                      QStringLiteral(" *: %1\n").arg(QLatin1String(value)));
+        EXPECT_TRUE(tip.contains(line)) << LoadText(label) << "\n" << tip.toStdString();
+    }
 }
 
 // ---- CSV recording
