@@ -223,6 +223,7 @@ void CScreenDashboard::showForm()
                                                       m_serial, m_state, m_temperatureChart, m_pressureChart})
         w->setVisible(analyser);
     m_lampWidget->setGatewayForm(m_gateway);
+    updateGeometry();
     layoutChildren();
 }
 

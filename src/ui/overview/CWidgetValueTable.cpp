@@ -84,10 +84,20 @@ std::vector<int> CWidgetValueTable::columnLefts() const
 
 QSize CWidgetValueTable::minimumSizeHint() const
 {
-    int w = 1;
-    for (std::size_t c = 0; c < m_widths.size(); ++c)
-        w += m_widths[c] < 0 ? std::max(40, neededWidth(static_cast<int>(c))) : std::max(m_widths[c], neededWidth(static_cast<int>(c)));
-    return {w, m_rows * kRowHeight + 1};
+    // The shared columns are equally wide: each as wide as the widest of them needs.
+    int fixed = 1;
+    int shared = 0;
+    int widestShared = 40;
+    for (std::size_t c = 0; c < m_widths.size(); ++c) {
+        const int needed = neededWidth(static_cast<int>(c));
+        if (m_widths[c] < 0) {
+            ++shared;
+            widestShared = std::max(widestShared, needed);
+        } else {
+            fixed += std::max(m_widths[c], needed);
+        }
+    }
+    return {fixed + shared * widestShared, m_rows * kRowHeight + 1};
 }
 
 void CWidgetValueTable::paintEvent(QPaintEvent*)

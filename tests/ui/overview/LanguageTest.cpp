@@ -147,7 +147,7 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
         EXPECT_GE(dashboard->width(), dashboard->minimumSizeHint().width()) << frame->width();
         EXPECT_GE(dashboard->height(), dashboard->minimumSizeHint().height()) << frame->height();
         for (ui::CWidgetValueTable* table : {&dashboard->temperatureTable(), &dashboard->streamTable(), &dashboard->gasTable()})
-            EXPECT_TRUE(everyTextFits(*table)) << table->cell(2, 0).text.toStdString();
+            EXPECT_TRUE(everyTextFits(*table)) << table->cell(0, 1).text.toStdString() << " " << table->width();
         const auto* lamps = dashboard->findChild<ui::CWidgetLamps*>();
         ASSERT_NE(lamps, nullptr);
         for (const QString& label : lamps->labels())
