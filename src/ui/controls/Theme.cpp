@@ -68,7 +68,7 @@ QString styleSheet()
                // that it reads against the white of the others.
                "QComboBox QAbstractItemView { background: white; color: %1; border: 1px solid #b9c1c7;"
                "  selection-background-color: %4; selection-color: white; outline: 0; }"
-               "QComboBox::item { background: white; color: %1; padding: 3px 6px; }"
+               "QComboBox::item { background: white; color: %1; }"
                "QComboBox::item:selected { background: %4; color: white; }"
                "QTabWidget::pane { border: 1px solid #ccd2d6; background: white; top: -1px; }"
                "QTabBar::tab { background: #e3e7ea; color: %1; padding: 6px 16px; border: 1px solid #ccd2d6;"
