@@ -76,6 +76,14 @@ QPushButton* iconButton(QWidget* parent, EListIcon icon, const QString& tip)
     return b;
 }
 
+// A text button at least as wide as its text and the style's padding: the layout may not cut
+// a longer word of another language.
+void keepTextWhole(QPushButton* button)
+{
+    constexpr int kStylePadding = 2 * 18 + 4;
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + kStylePadding);
+}
+
 QString fileFilter()
 {
     return word(words::kFiles) + QStringLiteral(" (*.xml)");
@@ -149,6 +157,8 @@ CDlgDeviceSettings::CDlgDeviceSettings(sDeviceSettingsServices services, qrn::CD
         bottom->addWidget(b);
     layout->addLayout(bottom);
     m_ok->setDefault(true);
+    for (QPushButton* b : {m_rename, m_export, m_import, m_apply, m_ok, m_cancel})
+        keepTextWhole(b);
     m_list->setMinimumWidth(330);
     resize(760, 420);
 

@@ -1,10 +1,13 @@
 #include "SitesFixture.h"
 
+#include "core/app/CTextCatalog.h"
+#include "core/app/Texts.h"
 #include "core/base/AtomicFile.h"
 #include "ui/sites/CDlgDeviceSettings.h"
 #include "ui/sites/CDlgDeviceSettingsModbus.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,6 +80,26 @@ TEST_F(DeviceSettingsTest, DevicesOnOneAddressWithTheirOwnPortsAreDifferentDevic
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_FALSE(button->toolTip().isEmpty());
     }
+}
+
+// The text buttons keep their words whole in every language, beside the list of devices.
+TEST_F(DeviceSettingsTest, TextButtonsAreNotCut)
+{
+    addTcp("GC-Nord", "10.0.0.1");
+    for (const char* catalog : {"", "/lang/en.tsv", "/lang/ru.tsv"}) {
+        std::vector<std::string> warnings;
+        SetTextCatalog(*catalog ? CTextCatalog::LoadFile(std::string(QRN_SOURCE_DIR) + catalog, warnings) : nullptr);
+        CDlgDeviceSettings dialog(services(), site.Devices().front().get());
+        dialog.show();
+        QApplication::processEvents();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text().isEmpty() || !button->isVisible())
+                continue;
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 18;
+            EXPECT_GE(button->width(), needed) << catalog << " " << button->text().toStdString();
+        }
+    }
+    SetTextCatalog(nullptr);
 }
 
 TEST_F(DeviceSettingsTest, SwitchingAsksToSaveAndNoRestores)
