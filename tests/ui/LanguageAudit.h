@@ -147,8 +147,10 @@ private:
         for (const QString& known : m_texts) {
             if (line.size() < 2 || known.size() <= line.size())
                 continue;
-            if ((known.startsWith(line) && !known[line.size()].isLetter())
-                || (known.endsWith(line) && !known[known.size() - line.size() - 1].isLetter()))
+            // A line breaks between words or after a hyphen.
+            if ((known.startsWith(line) && (!known[line.size()].isLetter() || !line.back().isLetter()))
+                || (known.endsWith(line)
+                    && (!known[known.size() - line.size() - 1].isLetter() || !line.front().isLetter())))
                 return true;
         }
         for (const QRegularExpression& known : patterns)

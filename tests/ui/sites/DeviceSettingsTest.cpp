@@ -3,6 +3,7 @@
 #include "core/app/CTextCatalog.h"
 #include "core/app/Texts.h"
 #include "core/base/AtomicFile.h"
+#include "../LanguageAudit.h"
 #include "ui/sites/CDlgDeviceSettings.h"
 #include "ui/sites/CDlgDeviceSettingsModbus.h"
 
@@ -82,10 +83,12 @@ TEST_F(DeviceSettingsTest, DevicesOnOneAddressWithTheirOwnPortsAreDifferentDevic
     }
 }
 
-// The text buttons keep their words whole in every language, beside the list of devices.
-TEST_F(DeviceSettingsTest, TextButtonsAreNotCut)
+// The dialog speaks the language in force, and its text buttons keep their words whole beside
+// the list of devices.
+TEST_F(DeviceSettingsTest, SpeaksTheLanguageAndKeepsItsWordsWhole)
 {
     addTcp("GC-Nord", "10.0.0.1");
+    int language = 0;
     for (const char* catalog : {"", "/lang/en.tsv", "/lang/ru.tsv"}) {
         std::vector<std::string> warnings;
         SetTextCatalog(*catalog ? CTextCatalog::LoadFile(std::string(QRN_SOURCE_DIR) + catalog, warnings) : nullptr);
@@ -98,6 +101,9 @@ TEST_F(DeviceSettingsTest, TextButtonsAreNotCut)
             const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 18;
             EXPECT_GE(button->width(), needed) << catalog << " " << button->text().toStdString();
         }
+        const qrn::test::CLanguageAudit audit(language++);
+        const QStringList foreign = audit.foreignTexts(dialog, {QStringLiteral("GC-Nord"), QStringLiteral("GC")});
+        EXPECT_TRUE(foreign.isEmpty()) << catalog << ": " << foreign.join(" | ").toStdString();
     }
     SetTextCatalog(nullptr);
 }
