@@ -77,6 +77,11 @@ if [ ! -f "$site_file" ]; then
     echo '</site>'
   } >"$site_file"
 fi
+# The demo site is an entry of the site tree, so that the site selector offers it.
+tree_file="$XDG_DATA_HOME/QRNViewGC2.0/sites.xml"
+if [ ! -f "$tree_file" ]; then
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<sites>\n  <site name="Demo-Anlage"/>\n</sites>\n' >"$tree_file"
+fi
 settings="$XDG_CONFIG_HOME/QRN/QRNViewGC.ini"
 if [ ! -f "$settings" ]; then
   printf '[Settings]\nDefaultSite="Demo-Anlage"\nUserDataDir="%s"\n' "$demo_home/documents" >"$settings"

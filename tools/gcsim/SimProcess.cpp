@@ -35,6 +35,11 @@ constexpr std::array<double, kColumns> kColumnPressureSet{2.0, 2.5, 1.8};
 constexpr double kTemperatureLag = 20.0;
 constexpr double kPressureLag = 5.0;
 
+// Error numbers of the scheduled events whose effect the process shows in its values.
+constexpr int kColumnTemp1 = 0;
+constexpr int kCarrierGasLow1 = 19;
+constexpr int kSampleGasLow = 21;
+
 } // namespace
 
 const std::array<const char*, SimProcess::kComponentCount>& SimProcess::componentNames()
@@ -46,12 +51,14 @@ const std::array<const char*, SimProcess::kComponentCount>& SimProcess::componen
 
 const std::vector<SimEvent>& SimProcess::schedule()
 {
-    // Offsets, durations and periods in 1/300 of the event period (300 s by default).
+    // Offsets, durations and periods in 1/300 of the event period (300 s by default). Numbers,
+    // status bits and texts are those of the shipped error table and bit names, so that every
+    // screen tells the same story.
     static const std::vector<SimEvent> events{
-        {SimEvent::Kind::Warning, 37, 2, 120, 60, 300, "Carrier gas 1 pressure low"},
-        {SimEvent::Kind::Hint, 20, 0, 200, 40, 420, "Calibration due"},
-        {SimEvent::Kind::Error, 3, 1, 600, 45, 900, "Column 1 temperature out of range"},
-        {SimEvent::Kind::Warning, 70, 5, 450, 90, 1200, "Sample gas flow low"},
+        {SimEvent::Kind::Warning, kCarrierGasLow1, 2, 120, 60, 300, "Carrier gas 1 pressure low"},
+        {SimEvent::Kind::Hint, 51, 0, 200, 40, 420, "Calibration due"},
+        {SimEvent::Kind::Error, kColumnTemp1, 0, 600, 45, 900, "Column 1: temperature out of range"},
+        {SimEvent::Kind::Warning, kSampleGasLow, 3, 450, 90, 1200, "Sample gas flow low"},
     };
     return events;
 }
@@ -291,7 +298,7 @@ void SimProcess::updateColumns()
 {
     const bool columnFault = [this] {
         for (const SimEvent* event : activeEvents()) {
-            if (event->errorNumber == 3)
+            if (event->errorNumber == kColumnTemp1)
                 return true;
         }
         return false;
@@ -322,8 +329,8 @@ void SimProcess::updateGases()
     bool carrierLow = false;
     bool sampleLow = false;
     for (const SimEvent* event : activeEvents()) {
-        carrierLow = carrierLow || event->errorNumber == 37;
-        sampleLow = sampleLow || event->errorNumber == 70;
+        carrierLow = carrierLow || event->errorNumber == kCarrierGasLow1;
+        sampleLow = sampleLow || event->errorNumber == kSampleGasLow;
     }
     const double wave = std::sin(static_cast<double>(m_elapsed) / 90.0);
     {

@@ -33,14 +33,9 @@ int CountErrorRegisters(const CVariableMatrix& matrix, const sMatrixDevice& devi
     return count;
 }
 
-sErrorTableLoad LoadGlobalErrorTable(CErrorTable& table, const std::string& programFolder, const CDevice& device)
+sErrorTableLoad LoadGlobalErrorTable(CErrorTable& table, const std::string& programFolder)
 {
-    const CVariableMatrix& matrix = device.Model().Matrix();
-    const sMatrixDevice md = device.MatrixDevice();
-    return table.Load(programFolder + "/gcfeh.csv", [&](const std::string& macro) {
-        const CDeviceValue* value = matrix.find(&md, macro);
-        return value && (!md.version || matrix.existsForDevice(*value, md));
-    });
+    return table.Load(programFolder + "/gcfeh.csv");
 }
 
 CDeviceErrorMonitor::CDeviceErrorMonitor(CDevice& device, const CErrorTable& table)

@@ -19,9 +19,8 @@ struct sMatrixDevice;
 int CountErrorRegisters(const CVariableMatrix& matrix, const sMatrixDevice& device,
                         int limit = CErrorTable::kGlobalSize / 16);
 
-// Loads "gcfeh.csv" of the program folder into the global table, with "#" text variables checked
-// against the device's matrix version.
-sErrorTableLoad LoadGlobalErrorTable(CErrorTable& table, const std::string& programFolder, const CDevice& device);
+// Loads "gcfeh.csv" of the program folder into the global table.
+sErrorTableLoad LoadGlobalErrorTable(CErrorTable& table, const std::string& programFolder);
 
 // Watches the error registers of one device through its own subscription to the device's register
 // cache and answers which errors are active now. Lives on the main thread.

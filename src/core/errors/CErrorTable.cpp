@@ -58,16 +58,23 @@ const char* const kNoDataText[3] = {"Kommunikationsfehler (Modbus)", "Communicat
 
 CErrorTable::CErrorTable(int size) : m_entries(static_cast<size_t>(size)) {}
 
-sErrorTableLoad CErrorTable::Load(const std::string& path, const std::function<bool(const std::string&)>& macroExists)
+std::string sErrorTableLoad::Report() const
+{
+    std::string text;
+    for (const std::string& problem : problems)
+        text += (text.empty() ? "" : "\n") + problem;
+    return text;
+}
+
+sErrorTableLoad CErrorTable::Load(const std::string& path)
 {
     std::string bytes;
     if (!readWholeFile(path, bytes))
-        return {false, {formatPrintf("kann %s nicht öffnen", path.c_str())}, 0};
-    return Parse(bytes, path, macroExists);
+        return {false, {formatPrintf("kann %s nicht öffnen", path.c_str())}, 0, false};
+    return Parse(bytes, path);
 }
 
-sErrorTableLoad CErrorTable::Parse(const std::string& bytes, const std::string& path,
-                                   const std::function<bool(const std::string&)>& macroExists)
+sErrorTableLoad CErrorTable::Parse(const std::string& bytes, const std::string& path)
 {
     sErrorTableLoad result;
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
@@ -105,12 +112,6 @@ sErrorTableLoad CErrorTable::Parse(const std::string& bytes, const std::string& 
                 continue;
             }
             variable = f[3].substr(1);
-            if (!macroExists || !macroExists(variable)) {
-                result.ok = false;
-                result.problems.push_back(formatPrintf("%s Syntaxfehler Zeile %d\nMakro %s nicht gefunden",
-                                                       path.c_str(), lineNumber, variable.c_str()));
-                continue;
-            }
         }
         sErrorEntry& e = m_entries[static_cast<size_t>(number)];
         e.errorClass = f[1].empty() ? u'\0' : static_cast<char16_t>(static_cast<unsigned char>(f[1][0]));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +11,9 @@ namespace qrn {
 struct sErrorEntry {
     std::string symbolicName;
     char16_t errorClass = 0;
-    std::string textVariable; // macro named by a "#" text field; empty otherwise
+    // Macro named by a "#" text field; empty otherwise. Whether the variable exists depends on
+    // the device's matrix version, so the table keeps it either way.
+    std::string textVariable;
     bool defined = false;
     std::string text[3];      // German, English, Russian
     bool operator==(const sErrorEntry&) const = default;
@@ -23,6 +24,10 @@ struct sErrorTableLoad {
     // Every problem found, each a text to show ("... Syntaxfehler Zeile %d", "BOM fehlt", ...).
     std::vector<std::string> problems;
     int linesRead = 0;
+    bool opened = true; // false: the file could not be read at all
+
+    // All problems of the file as one text to show, one line each; empty without problems.
+    std::string Report() const;
 };
 
 // The error text table "gcfeh.csv": UTF-16LE with byte-order mark, ";"-separated lines of the
@@ -37,12 +42,12 @@ public:
 
     explicit CErrorTable(int size = kGlobalSize);
 
-    // Loads the file; `macroExists` answers whether a "#" text variable exists in the device's
-    // matrix. A bad line is reported and skipped; the lines after it still load. A file that
-    // cannot be opened or has no byte-order mark leaves the table unchanged.
-    sErrorTableLoad Load(const std::string& path, const std::function<bool(const std::string&)>& macroExists);
-    sErrorTableLoad Parse(const std::string& bytes, const std::string& pathForMessages,
-                          const std::function<bool(const std::string&)>& macroExists);
+    // Loads the file. A bad line is reported and skipped; the lines after it still load. A file
+    // that cannot be opened or has no byte-order mark leaves the table unchanged. One shipped
+    // file serves every matrix version, so a "#" text variable that a version lacks is no
+    // problem of the file: the holder shows "???" for it on such a device.
+    sErrorTableLoad Load(const std::string& path);
+    sErrorTableLoad Parse(const std::string& bytes, const std::string& pathForMessages);
 
     int Size() const { return static_cast<int>(m_entries.size()); }
     const sErrorEntry& Entry(int number) const { return m_entries.at(static_cast<size_t>(number)); }

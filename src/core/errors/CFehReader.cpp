@@ -4,7 +4,6 @@
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 
-#include <atomic>
 
 namespace qrn {
 
@@ -24,8 +23,8 @@ std::string registerMacro(int index)
 
 } // namespace
 
-CFehReader::CFehReader(std::string errorTablePath)
-    : m_path(std::move(errorTablePath))
+CFehReader::CFehReader(std::string errorTablePath, CReportedFiles& reported)
+    : m_path(std::move(errorTablePath)), m_reported(reported)
 {
 }
 
@@ -40,20 +39,21 @@ std::vector<std::string> CFehReader::Attach(CDevice& device, CMbId& subscriber)
             ++m_registerCount;
         if (m_registerCount < kRequiredRegisters)
             problems.push_back(formatPrintf("Makro %s nicht gefunden", registerMacro(m_registerCount).c_str()));
-        const sErrorTableLoad load =
-            m_table.Load(m_path, [&device](const std::string& macro) { return findFor(device, macro) != nullptr; });
-        // A file that cannot be opened is reported on every load; a broken file once per run,
-        // however many dashboards load it.
-        static std::atomic<bool> brokenFileReported{false};
-        const bool unopenable = load.problems.size() == 1 && load.problems[0].rfind("kann ", 0) == 0;
-        if (unopenable || (!load.problems.empty() && !brokenFileReported.exchange(true)))
-            problems.insert(problems.end(), load.problems.begin(), load.problems.end());
+        const sErrorTableLoad load = m_table.Load(m_path);
+        if (!load.problems.empty() && (!load.opened || m_reported.FirstReport(m_path)))
+            problems.push_back(load.Report());
     }
     CValueModel& model = device.Model();
     for (int i = 0; i < m_registerCount; ++i)
         model.Subscribe(subscriber, findFor(device, registerMacro(i)), device);
-    for (const std::string& macro : m_table.TextVariables())
-        model.Subscribe(subscriber, findFor(device, macro), device);
+    m_deviceTextVariables.clear();
+    m_variableTexts.clear();
+    for (const std::string& macro : m_table.TextVariables()) {
+        if (const CDeviceValue* value = findFor(device, macro)) {
+            m_deviceTextVariables.insert(macro);
+            model.Subscribe(subscriber, value, device);
+        }
+    }
     return problems;
 }
 
@@ -71,7 +71,7 @@ bool CFehReader::Read()
             if (word & (1 << bit))
                 m_flags[static_cast<std::size_t>(16 * i + bit)] = true;
     }
-    for (const std::string& macro : m_table.TextVariables())
+    for (const std::string& macro : m_deviceTextVariables)
         m_variableTexts[macro] = model.ValueAsText(findFor(*m_device, macro), *m_device);
     return true;
 }
@@ -90,9 +90,10 @@ std::string CFehReader::Text(int number, int language) const
 {
     if (number >= 0 && number < m_table.Size()) {
         const sErrorEntry& entry = m_table.Entry(number);
-        auto it = m_variableTexts.find(entry.textVariable);
-        if (!entry.textVariable.empty() && it != m_variableTexts.end())
-            return it->second;
+        if (!entry.textVariable.empty()) {
+            auto it = m_variableTexts.find(entry.textVariable);
+            return it != m_variableTexts.end() ? it->second : "???";
+        }
     }
     return m_table.Text(number, language);
 }

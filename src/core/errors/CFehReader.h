@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/errors/CErrorTable.h"
+#include "core/errors/CReportedFiles.h"
 
 #include <map>
-#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@ public:
     // A device missing one of the first registers lacks errors the screens rely on.
     static constexpr int kRequiredRegisters = 15;
 
-    explicit CFehReader(std::string errorTablePath);
+    // `reported` remembers which broken files were shown already; it outlives the reader.
+    CFehReader(std::string errorTablePath, CReportedFiles& reported);
 
-    // Remembers the device and registers its error registers and the "#" text variables with
-    // `subscriber`. The first attach also counts the registers and loads the file; its problems
-    // come back as texts to show (each at most once per reader).
+    // Remembers the device and registers its error registers and the "#" text variables it has
+    // with `subscriber`. The first attach also counts the registers and loads the file; its
+    // problems come back as texts to show: a file that cannot be opened every time, the bad
+    // lines of a broken file as one text, once per `reported`.
     std::vector<std::string> Attach(CDevice& device, CMbId& subscriber);
 
     // Reads the registers from the cache; false as soon as one is not valid (the flags read
@@ -37,16 +40,19 @@ public:
     bool IsActive(int number) const;
     int RegisterCount() const { return m_registerCount; }
     const CErrorTable& Table() const { return m_table; }
-    // The current text of an error in a language: the "#" variable's value text when it has one.
+    // The current text of an error in a language: for a "#" entry the variable's value text,
+    // "???" while it has none or when the device's version lacks the variable.
     std::string Text(int number, int language) const;
 
 private:
     std::string m_path;
+    CReportedFiles& m_reported;
     CErrorTable m_table{CErrorTable::kReaderSize};
     CDevice* m_device = nullptr;
     bool m_loaded = false;
     int m_registerCount = 0;
     std::vector<bool> m_flags = std::vector<bool>(CErrorTable::kReaderSize);
+    std::set<std::string> m_deviceTextVariables;        // the "#" variables the device has
     std::map<std::string, std::string> m_variableTexts; // macro -> value text
 };
 

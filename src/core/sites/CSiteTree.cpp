@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -224,6 +225,32 @@ bool CSiteTree::Move(sSiteTreeItem* item, sSiteTreeItem* target, bool afterSite)
     auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == target; });
     siblings.insert(afterSite ? at + 1 : at, std::move(owned));
     return true;
+}
+
+bool CSiteTree::AdoptSites(const std::vector<std::string>& siteNames)
+{
+    bool added = false;
+    for (const std::string& name : siteNames) {
+        if (name.empty() || Find(name))
+            continue;
+        Add(name, false, nullptr);
+        added = true;
+    }
+    return added;
+}
+
+std::vector<std::string> SiteFileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& path = entry.path();
+        if (!entry.is_regular_file(ec) || path.extension() != ".xml" || path.filename() == "sites.xml")
+            continue;
+        names.push_back(path.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string CheckSiteName(const std::string& name, const std::function<bool(const std::string&)>& siteFileExists)

@@ -45,6 +45,11 @@ public:
 
     void Rename(sSiteTreeItem* item, const std::string& name);
 
+    // Sites whose files are there but that the tree does not list (a site file copied in or
+    // written by a script) are added at the end of the top level: they can be chosen, and their
+    // names are not blocked by a file nobody sees. True when any was added.
+    bool AdoptSites(const std::vector<std::string>& siteNames);
+
     // Deletes a site, or a folder with its children (deepest first, in order). `mayDeleteSite` is
     // asked for every site; a "no" stops the deletion, but items already deleted stay deleted.
     // Returns false when it was stopped.
@@ -64,6 +69,9 @@ private:
     ItemList m_top;
     bool m_modified = false;
 };
+
+// The names of the site files in a folder (every ".xml" file but the tree "sites.xml"), sorted.
+std::vector<std::string> SiteFileNames(const std::string& folder);
 
 // The site name rules, in order; returns the warning text to show (empty when the name is
 // acceptable). `siteFileExists` tells whether a site file exists for a name.

@@ -109,7 +109,11 @@ CProgram::~CProgram()
 void CProgram::bindSteps()
 {
     qrn::sStartupSteps& s = m_app.steps;
-    s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
+    s.loadMatrix = [this](qrn::CQRNViewGCApp&) {
+        // From here on the program's boxes may ask: Qt's buttons speak the user's language.
+        m_qtTranslation.apply(m_app.Language().Current());
+        return loadMatrix();
+    };
     s.setDdeServer = [this](qrn::CQRNViewGCApp&, bool on) { setLiveValueService(on); };
     s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
     s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
@@ -142,8 +146,10 @@ void CProgram::bindSteps()
     };
     s.deviceHousekeeping = [this] { deviceHousekeeping(); };
     s.broadcast = [this](unsigned message, std::uintptr_t, std::intptr_t) {
-        if (message == qrn::kMsgLanguageChanged)
+        if (message == qrn::kMsgLanguageChanged) {
             m_matrix.setLanguage(m_app.Language().Current());
+            m_qtTranslation.apply(m_app.Language().Current());
+        }
         if (m_shell)
             dispatchBroadcast(*m_shell, message, m_app.Language().Current());
     };
@@ -389,9 +395,10 @@ void CProgram::registerScreens()
 
     if (!m_site->Devices().empty()) {
         const qrn::sErrorTableLoad load =
-            qrn::LoadGlobalErrorTable(m_errorTable, m_app.Folders().ProgramFolder, *m_site->Devices().front());
-        for (const std::string& problem : load.problems)
-            m_app.MessageLists().AddPopupMessage("", "%s", problem.c_str());
+            qrn::LoadGlobalErrorTable(m_errorTable, m_app.Folders().ProgramFolder);
+        // One box for the whole file, however many of its lines are bad.
+        if (!load.problems.empty())
+            m_app.MessageLists().AddPopupMessage("", "%s", load.Report().c_str());
     }
     m_errorServices.table = &m_errorTable;
     registerValueScreens(*m_shell, m_valueServices);

@@ -4,6 +4,7 @@
 #include "core/device/CDeviceEvents.h"
 #include "core/errors/CErrorTable.h"
 #include "core/matrix/CVariableMatrix.h"
+#include "ui/controls/CQtTranslation.h"
 #include "ui/errors/ErrorScreens.h"
 #include "ui/overview/OverviewServices.h"
 #include "ui/sites/SiteDialogs.h"
@@ -93,6 +94,7 @@ private:
     void stopDevices();
 
     qrn::CQRNViewGCApp& m_app;
+    CQtTranslation m_qtTranslation;
     qrn::CVariableMatrix m_matrix;
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;

@@ -8,8 +8,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QToolButton>
+#include <QIcon>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace qrn::ui {
 
@@ -55,6 +59,29 @@ std::vector<double> ticksWithStep(sRange r, double step)
     return ticks;
 }
 
+// Room kept free at the top right for the reset button.
+constexpr int kResetButtonSize = 22;
+
+// A magnifier with a frame around it: back to the whole view.
+QIcon resetZoomIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kText, 2.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(13, 13), 7.5, 7.5);
+    p.drawLine(QPointF(18.5, 18.5), QPointF(27, 27));
+    p.setPen(QPen(kAccent, 2));
+    for (const auto& [corner, dx, dy] : {std::tuple{QPointF(3, 3), 1, 1}, {QPointF(29, 3), -1, 1},
+                                         {QPointF(3, 29), 1, -1}}) {
+        p.drawLine(corner, corner + QPointF(5 * dx, 0));
+        p.drawLine(corner, corner + QPointF(0, 5 * dy));
+    }
+    return QIcon(pixmap);
+}
+
 QString numberText(double v, double step)
 {
     // As many decimals as the step needs (0.25 needs two, 0.5 one).
@@ -83,6 +110,8 @@ struct CChart::Layout {
     double xStep = 0;
     double yStep = 0;
     QFont font;
+    // Legend entries (curve index, place) in rows above the plot, so that none is dropped.
+    std::vector<std::pair<std::size_t, QRectF>> legend;
 };
 
 CChart::CChart(QWidget* parent)
@@ -91,12 +120,34 @@ CChart::CChart(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    m_resetButton = new QToolButton(this);
+    m_resetButton->setAutoRaise(true);
+    m_resetButton->setIcon(resetZoomIcon());
+    m_resetButton->setIconSize(QSize(16, 16));
+    m_resetButton->setFixedSize(kResetButtonSize, kResetButtonSize);
+    m_resetButton->setCursor(Qt::ArrowCursor);
+    m_resetButton->hide();
+    connect(m_resetButton, &QToolButton::clicked, this, &CChart::resetZoom);
+    connect(this, &CChart::zoomChanged, this, [this] { m_resetButton->setVisible(m_zoom.zoomed()); });
+    placeResetButton();
+}
+
+void CChart::setResetZoomText(const QString& text)
+{
+    m_resetButton->setToolTip(text);
+    m_resetButton->setAccessibleName(text);
+}
+
+void CChart::placeResetButton()
+{
+    m_resetButton->move(width() - kResetButtonSize - 2, 2);
 }
 
 void CChart::reset()
 {
     m_model = sChartModel{};
     m_zoom.clear();
+    m_resetButton->hide();
     m_full = m_view = sView{};
     m_hasData = false;
     m_cursor.reset();
@@ -247,6 +298,7 @@ CChart::Layout CChart::layoutFor(const QRect& target, const QFontMetricsF& fm) c
         top += static_cast<int>(lineHeight * 1.3) + 2;
     if (!m_model.subtitle.empty())
         top += static_cast<int>(lineHeight) + 2;
+    const int legendTop = top;
     top += static_cast<int>(lineHeight / 2);
 
     const int plotHeightGuess = std::max(40, target.height() - (top - target.top()) - static_cast<int>(lineHeight * 3));
@@ -262,6 +314,26 @@ CChart::Layout CChart::layoutFor(const QRect& target, const QFontMetricsF& fm) c
     if (!m_model.xLabel.empty())
         bottom -= static_cast<int>(lineHeight) + 2;
     const int right = target.right() - 16;
+    // The legend flows into as many rows as its entries need, left of the reset button.
+    if (m_model.showLegend && right - left >= 150) {
+        const double rowHeight = lineHeight + 2;
+        const double legendRight = std::min<double>(right, target.right() - kResetButtonSize - 6);
+        double x = left;
+        int row = 0;
+        for (std::size_t i = 0; i < m_model.curves.size(); ++i) {
+            if (m_model.curves[i].name.empty())
+                continue;
+            const double w = std::min(18 + fm.horizontalAdvance(qs(m_model.curves[i].name)) + 14, legendRight - left);
+            if (x > left && x + w > legendRight) {
+                x = left;
+                ++row;
+            }
+            l.legend.emplace_back(i, QRectF(x, legendTop + row * rowHeight, w, lineHeight));
+            x += w;
+        }
+        if (!l.legend.empty())
+            top = std::max(top, legendTop + static_cast<int>((row + 1) * rowHeight) + 2);
+    }
     l.plot = QRect(QPoint(left, top), QPoint(std::max(left + 10, right), std::max(top + 10, bottom)));
 
     const int maxXTicks = std::max(2, l.plot.width() / (m_model.xIsTime ? 90 : 70));
@@ -519,16 +591,27 @@ void CChart::drawAxes(QPainter& p, const Layout& l) const
         p.drawText(QRectF(l.outer.left(), y - fm.height() / 2, l.plot.left() - 6 - l.outer.left(), fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, text);
     }
-    double lastRight = -1e9;
+    // Labels centred under their ticks but never past the chart's edges. Where they would
+    // overlap, the later one wins: the newest time of a live chart is the one to read.
+    struct sLabel {
+        QString text;
+        double left;
+        double width;
+    };
+    std::vector<sLabel> labels;
     for (double v : l.xTicks) {
         const int x = static_cast<int>(std::lround(l.xMap.toPixel(v)));
         p.drawLine(x, l.plot.bottom(), x, l.plot.bottom() + 4);
         const QString text = xText(v, l.xStep);
         const double w = fm.horizontalAdvance(text);
-        if (x - w / 2 < lastRight + 6)
+        labels.push_back({text, std::max(l.outer.left() + 2.0, std::min(x - w / 2, l.outer.right() - 2.0 - w)), w});
+    }
+    double nextLeft = 1e9;
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        if (it->left + it->width + 6 > nextLeft)
             continue;
-        p.drawText(QRectF(x - w / 2, l.plot.bottom() + 5, w + 2, fm.height()), Qt::AlignHCenter, text);
-        lastRight = x + w / 2;
+        p.drawText(QRectF(it->left, l.plot.bottom() + 5, it->width + 1, fm.height()), Qt::AlignLeft, it->text);
+        nextLeft = it->left;
     }
     if (!m_model.xLabel.empty())
         p.drawText(QRectF(l.plot.left(), l.plot.bottom() + 6 + fm.height(), l.plot.width(), fm.height()),
@@ -814,26 +897,18 @@ void CChart::drawAnnotations(QPainter& p, const Layout& l, std::vector<sHitArea>
 
 void CChart::drawLegend(QPainter& p, const Layout& l, std::vector<sHitArea>* hits) const
 {
-    if (!m_model.showLegend || l.plot.width() < 150)
-        return;
     const QFontMetricsF fm(p.font());
-    double x = l.plot.left();
-    const double y = l.plot.top() - fm.height() - 2;
-    for (std::size_t i = 0; i < m_model.curves.size(); ++i) {
+    for (const auto& [i, area] : l.legend) {
         const sCurve& c = m_model.curves[i];
-        if (c.name.empty())
-            continue;
-        const QString text = qs(c.name);
-        const double w = 18 + fm.horizontalAdvance(text) + 14;
-        if (x + w > l.plot.right())
-            break;
+        const double midY = area.top() + area.height() / 2;
         p.setPen(QPen(toColor(c.color), 3));
-        p.drawLine(QPointF(x, y + fm.height() / 2), QPointF(x + 12, y + fm.height() / 2));
+        p.drawLine(QPointF(area.left(), midY), QPointF(area.left() + 12, midY));
         p.setPen(c.visible ? kText : kFrame);
-        p.drawText(QRectF(x + 18, y, w - 18, fm.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        const QRectF textArea = area.adjusted(18, 0, 0, 0);
+        p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(qs(c.name), Qt::ElideRight, textArea.width()));
         if (hits)
-            hits->push_back({x, y, x + w, y + fm.height(), {HitKind::Legend, static_cast<int>(i), -1}});
-        x += w;
+            hits->push_back({area.left(), area.top(), area.right(), area.bottom(), {HitKind::Legend, static_cast<int>(i), -1}});
     }
 }
 
@@ -883,6 +958,7 @@ void CChart::paintEvent(QPaintEvent*)
 void CChart::resizeEvent(QResizeEvent*)
 {
     m_hitsValid = false;
+    placeResetButton();
 }
 
 void CChart::mousePressEvent(QMouseEvent* event)
@@ -943,6 +1019,14 @@ void CChart::mouseReleaseEvent(QMouseEvent* event)
             emit clicked(x, y, hitTest(event->position()));
     }
     update();
+}
+
+void CChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bandStart.reset();
+    resetZoom();
 }
 
 void CChart::wheelEvent(QWheelEvent* event)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QPainter;
+class QToolButton;
 
 namespace qrn::ui {
 
@@ -22,7 +23,8 @@ namespace qrn::ui {
 // per-pixel min/max decimation, kept per window and width so that an append reduces only the new
 // points. The finished chart is kept as a picture: a repaint that changes nothing but the cursor
 // or the rubber band (mouse moves, the window exposed) only puts it back and draws those on top.
-// The wheel is left to the parent window.
+// The wheel is left to the parent window. A zoomed view goes back to the full one with a double
+// click or the reset button that shows at the top right while zoomed.
 class CChart : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +79,9 @@ public:
     bool undoZoom();
     void resetZoom();
     bool isZoomed() const { return m_zoom.zoomed(); }
+    // The reset button's tool tip, in the user's language.
+    void setResetZoomText(const QString& text);
+    QToolButton& resetZoomButton() const { return *m_resetButton; }
     std::size_t zoomDepth() const { return m_zoom.depth(); }
 
     sReadout readout(double x) const;
@@ -101,6 +106,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -118,6 +124,7 @@ private:
     void drawAnnotations(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawLegend(QPainter& p, const Layout& l, std::vector<chart::sHitArea>* hits) const;
     void drawCursor(QPainter& p, const Layout& l) const;
+    void placeResetButton();
     QString xText(double x, double step) const;
     void setView(const chart::sView& view);
 
@@ -149,6 +156,7 @@ private:
     std::optional<QPoint> m_bandStart;
     QPoint m_bandEnd;
     std::optional<QPoint> m_panFrom;
+    QToolButton* m_resetButton = nullptr;
 };
 
 } // namespace qrn::ui

@@ -64,6 +64,12 @@ QString styleSheet()
                "QLineEdit:focus, QComboBox:focus { border: 1px solid %4; }"
                "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 20px; }"
                "QComboBox::down-arrow { image: url(:/ui/icons/arrow-down.svg); width: 10px; height: 10px; }"
+               // The open list: the entry under the mouse or the keys in the accent colour, so
+               // that it reads against the white of the others.
+               "QComboBox QAbstractItemView { background: white; color: %1; border: 1px solid #b9c1c7;"
+               "  selection-background-color: %4; selection-color: white; outline: 0; }"
+               "QComboBox::item { background: white; color: %1; }"
+               "QComboBox::item:selected { background: %4; color: white; }"
                "QTabWidget::pane { border: 1px solid #ccd2d6; background: white; top: -1px; }"
                "QTabBar::tab { background: #e3e7ea; color: %1; padding: 6px 16px; border: 1px solid #ccd2d6;"
                "  border-bottom: none; margin-right: 2px; }"

@@ -1,5 +1,7 @@
 #include "ui/overview/CDashboardPicture.h"
 
+#include "core/base/Texts.h"
+
 #include "ui/overview/OverviewIcons.h"
 
 #include <QPainter>
@@ -35,7 +37,7 @@ void CDashboardPicture::setState(const sPictureState& state)
 
 QColor CDashboardPicture::streamFill(const sPictureState& state, int stream)
 {
-    if (stream < 4 && !state.inUse[static_cast<std::size_t>(stream)])
+    if (!state.known || (stream < 4 && !state.inUse[static_cast<std::size_t>(stream)]))
         return {212, 208, 200};
     switch (state.streamStates[static_cast<std::size_t>(stream)]) {
     case 1: return {230, 50, 50};
@@ -97,7 +99,11 @@ void CDashboardPicture::paintEvent(QPaintEvent*)
         p.setBrush(fill);
         p.drawRoundedRect(box, 5, 5);
         p.setPen(fill.lightness() > 150 && fill != QColor(0, 200, 0) ? QColor(51, 63, 72) : QColor(Qt::white));
-        p.drawText(box, Qt::AlignCenter, QString::fromLatin1(kStreamLabels[s]));
+        // The reference and calibration boxes read as the stream table's heads do.
+        const QString label = s == 4   ? QString::fromStdString(qrn::LoadText(2340))
+                              : s == 5 ? QString::fromStdString(qrn::LoadText(2341))
+                                       : QString::fromLatin1(kStreamLabels[s]);
+        p.drawText(box, Qt::AlignCenter, label);
     }
 }
 

@@ -12,6 +12,7 @@ struct sPictureState {
     std::array<bool, 4> inUse{true, false, false, false};
     int selectedValve = 0;
     int samplingChannel = 0;
+    bool known = true; // false: the device has not told its streams; every box is grey
     bool operator==(const sPictureState&) const = default;
 };
 

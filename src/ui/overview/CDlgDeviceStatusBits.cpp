@@ -1,5 +1,7 @@
 #include "ui/overview/CDlgDeviceStatusBits.h"
 
+#include <QEvent>
+
 #include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
@@ -138,6 +140,13 @@ void CDlgDeviceStatusBits::chooseDevice(DeviceHandle device)
             choice = static_cast<int>(i);
     }
     chooseWord(choice);
+}
+
+void CDlgDeviceStatusBits::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_wordCombo)
+        chooseDevice(m_device);
 }
 
 bool CDlgDeviceStatusBits::chooseMacro(const QString& macro)

@@ -38,6 +38,10 @@ public:
     // Per-stream words get 6 columns, 7 or 8 when a device of the site has such a stream.
     static int streamColumnsFor(const std::vector<const qrn::CDevice*>& devices);
 
+protected:
+    // An open window follows a change of the language: title, word names, bit names, headers.
+    void changeEvent(QEvent* event) override;
+
 private:
     void fillDevices();
     void fitSize();

@@ -58,7 +58,7 @@ void CGridDeviceStatusBits::showWord(qrn::CDevice* device, const qrn::sBitNameEn
         word.alarm[static_cast<std::size_t>(bit)] = entry.red[static_cast<std::size_t>(bit)];
     }
     word.streamHeader = QString::fromStdString(qrn::LoadText(867));
-    word.descriptionHeader = QStringLiteral("Beschreibung");
+    word.descriptionHeader = QString::fromStdString(qrn::LoadText(2323));
     m_model.setWord(word);
     for (int c = 0; c < word.streamColumns; ++c) {
         const qrn::CDeviceValue* value = row->streams[static_cast<std::size_t>(c)];

@@ -26,21 +26,35 @@ constexpr int kPictureWidth = 230;
 constexpr int kLampsWidth = 250;
 constexpr int kLampsXGateway = 40;
 constexpr int kChartTitleHeight = 24;
+// What a field shows while its value is not known.
+constexpr const char* kNoValueText = "???";
 
 struct sHistoryCurve {
     int entry;
-    const char* name;
+    int text;   // numbered name of the curve
+    int number; // 1..3 after the name; 0: none
     chart::Rgb color;
 };
 // Status table entries of the history charts.
 constexpr sHistoryCurve kTemperatureCurves[] = {
-    {148, "Säule 1", 0x0060B0}, {154, "Säule 2", 0xD04A02}, {160, "Säule 3", 0x2E9E44},
-    {150, "Injektor 1", 0x7FB2DA}, {156, "Injektor 2", 0xEFA27F}, {162, "Injektor 3", 0x94D0A0},
+    {148, 2330, 1, 0x0060B0}, {154, 2330, 2, 0xD04A02}, {160, 2330, 3, 0x2E9E44},
+    {150, 2345, 1, 0x7FB2DA}, {156, 2345, 2, 0xEFA27F}, {162, 2345, 3, 0x94D0A0},
 };
 constexpr sHistoryCurve kPressureCurves[] = {
-    {152, "Säulendruck 1", 0x0060B0}, {158, "Säulendruck 2", 0xD04A02}, {164, "Säulendruck 3", 0x2E9E44},
-    {165, "Messgas", 0x8E44AD},       {170, "Trägergas 1", 0x00A0B0},  {175, "Trägergas 2", 0xB08800},
+    {152, 2335, 1, 0x0060B0}, {158, 2335, 2, 0xD04A02}, {164, 2335, 3, 0x2E9E44},
+    {165, 2346, 0, 0x8E44AD}, {170, 2347, 1, 0x00A0B0}, {175, 2347, 2, 0xB08800},
 };
+
+std::string curveName(const sHistoryCurve& c)
+{
+    const std::string name = qrn::LoadText(c.text);
+    return c.number ? name + " " + std::to_string(c.number) : name;
+}
+
+QString text(int number)
+{
+    return QString::fromStdString(qrn::LoadText(number));
+}
 
 QString fromStd(const std::string& s)
 {
@@ -104,27 +118,38 @@ QString CScreenDashboard::title() const
 
 void CScreenDashboard::retranslate()
 {
-    const QString column = QStringLiteral("Säule");
     m_temperatures->setCell(0, 0, {QString()});
     for (int i = 0; i < 3; ++i) {
-        m_temperatures->setCell(0, 2 + 2 * i, {QStringLiteral("%1 %2").arg(column).arg(i + 1), Qt::black, {}, 2});
-        m_temperatures->setCell(1, 2 + 2 * i, {QStringLiteral("Soll")});
-        m_temperatures->setCell(1, 3 + 2 * i, {QStringLiteral("Ist")});
+        m_temperatures->setCell(0, 2 + 2 * i, {QStringLiteral("%1 %2").arg(text(2330)).arg(i + 1), Qt::black, {}, 2});
+        m_temperatures->setCell(1, 2 + 2 * i, {text(2331)});
+        m_temperatures->setCell(1, 3 + 2 * i, {text(2332)});
     }
-    const char* rowNames[3] = {"Säulentemperatur", "Injektortemperatur", "Säulendruck"};
+    const int rowNames[3] = {2333, 2334, 2335};
     const char* units[3] = {"\xC2\xB0" "C", "\xC2\xB0" "C", "bar"};
     for (int r = 0; r < 3; ++r) {
-        m_temperatures->setCell(2 + r, 0, {QString::fromUtf8(rowNames[r])});
+        m_temperatures->setCell(2 + r, 0, {text(rowNames[r])});
         m_temperatures->setCell(2 + r, 1, {QString::fromUtf8(units[r])});
     }
-    const char* gasNames[3] = {"Druck Messgas", "Druck Trägergas 1", "Druck Trägergas 2"};
+    const int gasNames[3] = {2336, 2337, 2338};
     for (int r = 0; r < 3; ++r) {
-        m_gases->setCell(r, 0, {QString::fromUtf8(gasNames[r])});
+        m_gases->setCell(r, 0, {text(gasNames[r])});
         m_gases->setCell(r, 1, {QStringLiteral("bar")});
     }
-    const char* streamHeads[7] = {"", "Pfad 1", "Pfad 2", "Pfad 3", "Pfad 4", "Ref", "Kal"};
-    for (int c = 0; c < 7; ++c)
-        m_streams->setCell(0, c, {QString::fromUtf8(streamHeads[c])});
+    m_streams->setCell(0, 0, {QString()});
+    for (int c = 1; c <= 4; ++c)
+        m_streams->setCell(0, c, {QStringLiteral("%1 %2").arg(text(2339)).arg(c)});
+    m_streams->setCell(0, 5, {text(2340)});
+    m_streams->setCell(0, 6, {text(2341)});
+    // The charts' legends and the no-data texts follow at once, not only with the next data.
+    if (currentDevice()) {
+        fillCharts();
+        fillTables();
+    }
+    // Texts of another length: the columns, the lamps and the window's minimum follow them.
+    updateGeometry();
+    layoutChildren();
+    for (CChart* chart : {m_temperatureChart, m_pressureChart})
+        chart->setResetZoomText(fromStd(qrn::LoadText(920)));
     update();
 }
 
@@ -160,14 +185,17 @@ void CScreenDashboard::open()
     m_timer.stop();
     m_data.Detach();
     m_subscriber.ReleaseAll();
-    m_lamps = {};
     qrn::CDevice* device = currentDevice();
     m_gateway = device && device->Identity().alternateAccess;
     m_openedVersion = device ? device->Identity().matrixVersionNumber : -1;
+    // Nothing of the previous device may stay on the screen: until this one answers, its lamps
+    // say that there is no connection and its fields show the no-value text.
+    m_lamps = {};
+    m_lamps.power = kPowerFault;
     if (device) {
         m_data.Attach(device, m_gateway, m_subscriber);
         if (!m_feh)
-            m_feh = std::make_unique<qrn::CFehReader>(m_services.errorTablePath);
+            m_feh = std::make_unique<qrn::CFehReader>(m_services.errorTablePath, *m_services.reportedFiles);
         const std::vector<std::string> problems = m_feh->Attach(*device, m_subscriber);
         if (m_services.warn)
             for (const std::string& problem : problems)
@@ -175,7 +203,13 @@ void CScreenDashboard::open()
         const char* names[5] = {kErrSampleAtInj, kErrSampleAtStart, kErrCarrier1, kErrCarrier2, kErrGatewayTimeout};
         for (int i = 0; i < 5; ++i)
             m_knownErrors[static_cast<std::size_t>(i)] = m_feh->FindByName(names[i]);
+        // What the cache already holds (a device seen before) shows at once; the rest shows
+        // the no-value text.
+        m_data.Refresh();
     }
+    fillTables();
+    fillPicture();
+    fillCharts();
     showForm();
     m_lampWidget->setLamps(m_lamps);
     m_timer.start(1000);
@@ -189,6 +223,7 @@ void CScreenDashboard::showForm()
                                                       m_serial, m_state, m_temperatureChart, m_pressureChart})
         w->setVisible(analyser);
     m_lampWidget->setGatewayForm(m_gateway);
+    updateGeometry();
     layoutChildren();
 }
 
@@ -207,14 +242,15 @@ void CScreenDashboard::layoutChildren()
                                                          CDashboardPicture::kDesignHeight);
     m_picture->setGeometry(kMargin, kTop, pictureWidth, contentHeight);
     const int lampsX = kMargin + pictureWidth + 16;
-    m_lampWidget->setGeometry(lampsX, kTop, kLampsWidth, m_lampWidget->sizeHint().height());
+    const int lampsWidth = this->lampsWidth();
+    m_lampWidget->setGeometry(lampsX, kTop, lampsWidth, m_lampWidget->sizeHint().height());
     int y = kTop + m_lampWidget->sizeHint().height() + 8;
     for (QLabel* label : {m_state, m_location, m_serial}) {
-        label->setGeometry(lampsX, y, kLampsWidth, 22);
+        label->setGeometry(lampsX, y, lampsWidth, 22);
         y += 24;
     }
-    const int tablesX = lampsX + kLampsWidth + 10;
-    const int tablesWidth = std::max(300, width() - kMargin - tablesX);
+    const int tablesX = lampsX + lampsWidth + 10;
+    const int tablesWidth = std::max(tablesMinimumWidth(), width() - kMargin - tablesX);
     const int row = CWidgetValueTable::kRowHeight;
     m_temperatures->setGeometry(tablesX, kTop, tablesWidth, 5 * row + 1);
     m_streams->setGeometry(tablesX, kTop + 5 * row + 12, tablesWidth, 2 * row + 1);
@@ -226,6 +262,29 @@ void CScreenDashboard::layoutChildren()
     const int half = (chartsWidth - 10) / 2;
     m_temperatureChart->setGeometry(chartsLeft, chartsTop, half, chartsHeight);
     m_pressureChart->setGeometry(chartsLeft + half + 10, chartsTop, chartsWidth - half - 10, chartsHeight);
+}
+
+int CScreenDashboard::lampsWidth() const
+{
+    return std::max(kLampsWidth, m_lampWidget->sizeHint().width());
+}
+
+int CScreenDashboard::tablesMinimumWidth() const
+{
+    return std::max({300, m_temperatures->minimumSizeHint().width(), m_streams->minimumSizeHint().width(),
+                     m_gases->minimumSizeHint().width()});
+}
+
+// Below this the analyser form would squeeze its tables and charts into slivers: the window
+// keeps at least this size instead.
+QSize CScreenDashboard::minimumSizeHint() const
+{
+    if (m_gateway)
+        return {kLampsXGateway + kLampsWidth + kMargin, kTop + m_lampWidget->sizeHint().height() + kMargin};
+    const int row = CWidgetValueTable::kRowHeight;
+    const int width = kMargin + 120 + 16 + lampsWidth() + 10 + tablesMinimumWidth() + kMargin;
+    const int height = kTop + 10 * row + 40 + kChartTitleHeight + 120 + kMargin;
+    return {width, height};
 }
 
 bool CScreenDashboard::errorActive(int number) const
@@ -280,8 +339,10 @@ void CScreenDashboard::tick()
 void CScreenDashboard::fillTables()
 {
     auto valueCell = [this](const std::string& macro, bool enabled) {
+        // A device not identified yet may have any variable: all of its fields are unknown.
         CWidgetValueTable::sCell cell;
-        cell.text = m_data.Has(macro) ? fromStd(m_data.Text(macro)) : QString();
+        if (m_data.Has(macro) || m_openedVersion <= 0)
+            cell.text = m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
         cell.color = enabled ? kEnabledText : kDisabledText;
         return cell;
     };
@@ -323,7 +384,7 @@ void CScreenDashboard::fillTables()
     // Streams: "Skip", the sequence text in the sampling channel's cell, the reference and
     // calibration counters.
     const int mode = static_cast<int>(m_data.Number("MSMode", -1));
-    m_streams->setCell(1, 0, {mode == 6 ? QStringLiteral("Skip") : QString()});
+    m_streams->setCell(1, 0, {mode == 6 ? text(2342) : QString()});
     const int channel = static_cast<int>(m_data.Number("SamplingChannel"));
     for (int s = 1; s <= 4; ++s)
         m_streams->setCell(1, s, {s == channel ? fromStd(m_data.Text("MSInfo")) : QString()});
@@ -335,9 +396,14 @@ void CScreenDashboard::fillTables()
     m_streams->setCell(1, 5, {pair("RefCount", "RefMaxCount")});
     m_streams->setCell(1, 6, {pair("CalCount", "CalMaxCount")});
 
-    m_location->setText(QStringLiteral("%1 %2").arg(fromStd(qrn::LoadText(922)), fromStd(m_data.Text("Messort"))));
-    m_serial->setText(QStringLiteral("SNR %1").arg(static_cast<long long>(m_data.Number("CpSerialNumber"))));
-    m_state->setText(fromStd(m_data.Text("InstrumentState")));
+    auto valueText = [this](const char* macro) {
+        return m_data.Valid(macro) ? fromStd(m_data.Text(macro)) : QString::fromLatin1(kNoValueText);
+    };
+    m_location->setText(QStringLiteral("%1 %2").arg(text(922), valueText("Messort")));
+    m_serial->setText(QStringLiteral("%1 %2").arg(text(2352), m_data.Valid("CpSerialNumber")
+                                                       ? QString::number(static_cast<long long>(m_data.Number("CpSerialNumber")))
+                                                       : QString::fromLatin1(kNoValueText)));
+    m_state->setText(valueText("InstrumentState"));
 }
 
 void CScreenDashboard::fillPicture()
@@ -358,6 +424,7 @@ void CScreenDashboard::fillPicture()
                 state.inUse[static_cast<std::size_t>(stream - 1)] = true;
         }
     }
+    state.known = m_data.Valid("StreamStatus_S1");
     state.selectedValve = static_cast<int>(m_data.Number("SelectedValve"));
     state.samplingChannel = static_cast<int>(m_data.Number("SamplingChannel"));
     m_picture->setState(state);
@@ -377,7 +444,7 @@ void CScreenDashboard::fillCharts()
             if (!slot.hasHistory || slot.history->FillCount() == 0)
                 continue;
             chart::sCurve curve;
-            curve.name = c.name;
+            curve.name = curveName(c);
             curve.color = c.color;
             curve.width = 2;
             const int n = slot.history->FillCount();
@@ -405,11 +472,10 @@ void CScreenDashboard::paintEvent(QPaintEvent*)
         caption.setBold(true);
         p.setFont(caption);
         p.setPen(theme::titleText());
-        for (const auto& [chart, text] : {std::pair{m_temperatureChart, "Temperaturen - Verlauf der letzten 4 Stunden"},
-                                          std::pair{m_pressureChart, "Drücke - Verlauf der letzten 4 Stunden"}}) {
+        for (const auto& [chart, caption] : {std::pair{m_temperatureChart, 2343}, std::pair{m_pressureChart, 2344}}) {
             const QRect r = chart->geometry();
             p.drawText(QRect(r.left() + 4, r.top() - kChartTitleHeight, r.width(), kChartTitleHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
+                       Qt::AlignLeft | Qt::AlignVCenter, text(caption));
         }
         p.setPen(theme::headerLine());
     }

@@ -63,6 +63,7 @@ public:
     QString serialText() const { return m_serial->text(); }
     QString stateText() const { return m_state->text(); }
     QString title() const;
+    QSize minimumSizeHint() const override;
 
     void layoutChildren() override;
     void deviceChosen(DeviceHandle device) override;
@@ -84,6 +85,8 @@ private:
     void fillCharts();
     qrn::CDevice* currentDevice() const;
     bool errorActive(int number) const;
+    int lampsWidth() const;
+    int tablesMinimumWidth() const;
 
     sOverviewServices m_services;
     DeviceHandle m_handle = kNoDevice;

@@ -45,7 +45,22 @@ QColor CWidgetLamps::lampColor(int image, bool* lit)
 
 QSize CWidgetLamps::sizeHint() const
 {
-    return {240, kRowStep * (m_gateway ? 8 : 7)};
+    // As wide as the longest label needs in the language in force.
+    int widest = 0;
+    const QFontMetrics fm(font());
+    for (const QString& label : labels())
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    return {std::max(240, kLabelOffset + widest + 12), kRowStep * (m_gateway ? 8 : 7)};
+}
+
+QStringList CWidgetLamps::labels() const
+{
+    QStringList list;
+    for (int number : {2348, 2349, 876, 2350, 877, 878, 881, 882})
+        list << QString::fromStdString(qrn::LoadText(number));
+    if (m_gateway)
+        list << QString::fromStdString(qrn::LoadText(2351));
+    return list;
 }
 
 void CWidgetLamps::paintEvent(QPaintEvent*)
@@ -56,12 +71,13 @@ void CWidgetLamps::paintEvent(QPaintEvent*)
         int image;
         QString label;
     };
-    std::vector<Row> rows = {{m_lamps.power, QStringLiteral("Power")},
-                             {m_lamps.connect, QStringLiteral("Connect")},
-                             {m_lamps.warning, QString::fromStdString(qrn::LoadText(876))},
-                             {m_lamps.alarm, QStringLiteral("Alarm")}};
+    auto text = [](int number) { return QString::fromStdString(qrn::LoadText(number)); };
+    std::vector<Row> rows = {{m_lamps.power, text(2348)},
+                             {m_lamps.connect, text(2349)},
+                             {m_lamps.warning, text(876)},
+                             {m_lamps.alarm, text(2350)}};
     if (m_gateway)
-        rows.push_back({m_lamps.gateway, QStringLiteral("Verbindungsstatus GC5820")});
+        rows.push_back({m_lamps.gateway, text(2351)});
     int y = 4;
     p.setFont(font());
     for (const Row& row : rows) {

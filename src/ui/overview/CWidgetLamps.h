@@ -2,6 +2,7 @@
 
 #include "ui/overview/DashboardLamps.h"
 
+#include <QStringList>
 #include <QWidget>
 
 namespace qrn::ui {
@@ -23,6 +24,8 @@ public:
     static QColor lampColor(int image, bool* lit = nullptr);
 
     QSize sizeHint() const override;
+    // Every label the widget may show in the language in force.
+    QStringList labels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

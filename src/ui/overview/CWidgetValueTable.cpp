@@ -43,19 +43,61 @@ const CWidgetValueTable::sCell& CWidgetValueTable::cell(int row, int column) con
     return m_cells[static_cast<std::size_t>(row * m_columns + column)];
 }
 
+int CWidgetValueTable::neededWidth(int column) const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics plain(font());
+    const QFontMetrics heading(bold);
+    int needed = 0;
+    for (int r = 0; r < m_rows; ++r) {
+        const sCell& cell = m_cells[static_cast<std::size_t>(r * m_columns + column)];
+        if (cell.span > 1 || cell.text.isEmpty())
+            continue;
+        const bool header = r < m_headerRows || column < m_headerColumns;
+        needed = std::max(needed, (header ? heading : plain).horizontalAdvance(cell.text) + 14);
+    }
+    return needed;
+}
+
 std::vector<int> CWidgetValueTable::columnLefts() const
 {
+    std::vector<int> widths = m_widths;
     int fixed = 0;
     int shared = 0;
-    for (int w : m_widths)
-        w < 0 ? ++shared : fixed += w;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c] < 0) {
+            ++shared;
+            continue;
+        }
+        widths[c] = std::max(widths[c], neededWidth(static_cast<int>(c)));
+        fixed += widths[c];
+    }
     const int rest = shared ? std::max(0, width() - 1 - fixed) / shared : 0;
     std::vector<int> lefts(1, 0);
-    for (int w : m_widths)
+    for (int w : widths)
         lefts.push_back(lefts.back() + (w < 0 ? rest : w));
     if (shared)
         lefts.back() = width() - 1;
     return lefts;
+}
+
+QSize CWidgetValueTable::minimumSizeHint() const
+{
+    // The shared columns are equally wide: each as wide as the widest of them needs.
+    int fixed = 1;
+    int shared = 0;
+    int widestShared = 40;
+    for (std::size_t c = 0; c < m_widths.size(); ++c) {
+        const int needed = neededWidth(static_cast<int>(c));
+        if (m_widths[c] < 0) {
+            ++shared;
+            widestShared = std::max(widestShared, needed);
+        } else {
+            fixed += std::max(m_widths[c], needed);
+        }
+    }
+    return {fixed + shared * widestShared, m_rows * kRowHeight + 1};
 }
 
 void CWidgetValueTable::paintEvent(QPaintEvent*)

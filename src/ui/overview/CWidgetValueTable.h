@@ -40,11 +40,16 @@ public:
 
     QSize sizeHint() const override { return {400, m_rows * kRowHeight + 1}; }
 
+    // The left edge of every column and the right edge of the last. A column of fixed width is
+    // wider when one of its texts needs it, so that no label is cut in another language.
+    std::vector<int> columnLefts() const;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<int> columnLefts() const;
+    int neededWidth(int column) const;
 
     int m_rows;
     int m_columns;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/errors/CReportedFiles.h"
 #include "ui/devices/DeviceHandles.h"
 #include "ui/shell/IDeviceList.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -32,6 +34,8 @@ struct sOverviewServices {
     std::function<sSiteTexts()> siteTexts;
     // The data folder's "gcfeh.csv" that the dashboard's error reader loads.
     std::string errorTablePath;
+    // Broken error tables already shown in this run, shared by every dashboard.
+    std::shared_ptr<qrn::CReportedFiles> reportedFiles = std::make_shared<qrn::CReportedFiles>();
     // Shows a warning to the user (a message box in the program); unset: not shown.
     std::function<void(QWidget* parent, const QString& text)> warn;
 };

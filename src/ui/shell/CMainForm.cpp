@@ -82,6 +82,17 @@ void CMainForm::resizeEvent(QResizeEvent*)
     layoutForm();
 }
 
+QSize CMainForm::minimumSizeHint() const
+{
+    QSize least(m_tabs->minimumSizeHint().width(), 0);
+    for (int i = 0; i < kScreenCount; ++i) {
+        const QSize screen = m_screens[i]->minimumSizeHint();
+        if (screen.isValid())
+            least = least.expandedTo(screen);
+    }
+    return {least.width(), theme::kTabBarHeight + theme::kDeviceRowHeight + least.height()};
+}
+
 // The tab bar takes the full width and 40 pixels; below it the chooser at its own width and the
 // status widget in the rest of that row. The site overview uses everything below the tab bar.
 void CMainForm::layoutForm()

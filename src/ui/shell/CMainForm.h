@@ -39,6 +39,11 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+public:
+    // The largest minimum of the screens below the tab bar and the device row: a window never
+    // shrinks a screen below what it can show.
+    QSize minimumSizeHint() const override;
+
 private:
     void showScreen(int index);
 

@@ -51,6 +51,7 @@ CMainFrame::CMainFrame(CShellContext& context, DeviceHandle current, DeviceHandl
 
     m_form = new CMainForm(*this, m_context, this);
     setCentralWidget(m_form);
+    m_form->installEventFilter(this);
     connect(m_form, &CMainForm::screenChanged, this, &CMainFrame::onScreenChanged);
     connect(m_form->deviceChooser(), &CWidgetDeviceCombo::deviceChosen, this, &CMainFrame::chooseDevice);
 
@@ -66,6 +67,7 @@ CMainFrame::CMainFrame(CShellContext& context, DeviceHandle current, DeviceHandl
         m_selected = m_current;
     m_form->setCurrentScreen(clampStartScreen(startScreen));
     chooseDevice(m_selected);
+    updateMinimumSize();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -159,6 +161,22 @@ void CMainFrame::onLanguageChanged()
     m_form->retranslate();
     m_form->deviceChooser()->rebuild(currentScreen() == kScreenErrors, screenDevice());
     renewTitle();
+    updateMinimumSize();
+}
+
+void CMainFrame::updateMinimumSize()
+{
+    const QSize form = m_form->minimumSizeHint();
+    const int bar = menuBar()->sizeHint().height();
+    setMinimumSize(std::max(theme::kMinWindowWidth, form.width()), std::max(theme::kMinWindowHeight, form.height() + bar));
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A screen asked for another size (its texts or its form changed).
+    if (watched == m_form && event->type() == QEvent::LayoutRequest)
+        updateMinimumSize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::renewTitle()

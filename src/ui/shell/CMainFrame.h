@@ -65,8 +65,12 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Never smaller than the program's least window nor than a screen can show itself in; the
+    // screens' needs change with the language and the device.
+    void updateMinimumSize();
     void onScreenChanged(int index, bool errorScreen);
     void onDeviceListChanged();
     void onLanguageChanged();

@@ -67,7 +67,9 @@ DeviceHandle CWidgetDeviceCombo::selectedDevice() const
 
 QSize CWidgetDeviceCombo::sizeHint() const
 {
-    return {m_combo->sizeHint().width() + 16, theme::kDeviceRowHeight};
+    // The layout's hint respects the combo's minimum width: narrower, the combo would be cut
+    // and lose its arrow.
+    return {layout()->sizeHint().width(), theme::kDeviceRowHeight};
 }
 
 } // namespace qrn::ui

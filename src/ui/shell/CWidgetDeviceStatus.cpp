@@ -33,6 +33,8 @@ void CWidgetDeviceStatus::refresh()
         return;
     m_name = name;
     m_state = state;
+    // Where the name has to be shortened, the whole of it is one hover away.
+    setToolTip(QStringLiteral("%1 %2").arg(m_name, m_state.text));
     update();
 }
 
@@ -70,9 +72,10 @@ void CWidgetDeviceStatus::paintEvent(QPaintEvent*)
     p.setFont(bold);
     p.setPen(theme::titleText());
     const QFontMetrics fmBold(bold);
-    const int nameWidth = std::min(fmBold.horizontalAdvance(m_name), width() / 2);
-    p.drawText(QRect(30, 0, nameWidth, height()), Qt::AlignVCenter,
-               fmBold.elidedText(m_name, Qt::ElideRight, nameWidth));
+    // The advance is rounded: a pixel more keeps a name that fits from being elided.
+    const int nameWidth = std::min(fmBold.horizontalAdvance(m_name) + 2, width() / 2);
+    const QString shownName = fmBold.elidedText(m_name, Qt::ElideRight, nameWidth);
+    p.drawText(QRect(30, 0, nameWidth, height()), Qt::AlignVCenter, shownName);
     p.setFont(font());
     p.setPen(theme::titleText().lighter(140));
     const int x = 30 + nameWidth + 12;

@@ -62,9 +62,14 @@ void CWindowManager::registerShellCommands()
         dialog.exec();
     });
     commands.setCommand(cmd::kDocumentation, [this](CMainFrame& frame) {
+        // Say what is wrong, not only where: a manual that is not there, or one that has no
+        // viewer.
         const QString path = documentationPath();
-        if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            CMessageBox::warning(&frame, QDir::toNativeSeparators(path));
+        const std::string shown = QDir::toNativeSeparators(path).toStdString();
+        if (!QFileInfo::exists(path))
+            CMessageBox::warning(&frame, QString::fromStdString(qrn::FillText(qrn::LoadText(2353), {shown})));
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            CMessageBox::warning(&frame, QString::fromStdString(qrn::FillText(qrn::LoadText(2354), {shown})));
     });
     commands.setCommand(cmd::kWebSite, [this](CMainFrame&) { QDesktopServices::openUrl(QUrl(m_webSite)); });
     commands.setCommand(cmd::kAbout, [](CMainFrame& frame) {

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,14 +28,60 @@ namespace qrn::ui {
 
 namespace {
 
-QPushButton* iconButton(QWidget* parent, const QString& glyph, const QString& tip)
+enum class EListIcon { Up, Down, Top, End, Add, Remove };
+
+// The list buttons' pictures, drawn so that they look alike on every platform and font: arrows
+// (with a bar for the list's ends), plus and minus.
+QIcon listIcon(EListIcon kind)
 {
-    auto* b = new QPushButton(glyph, parent);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::titleText(), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    auto arrow = [&p](bool up, double tipY) {
+        const double d = up ? 1 : -1;
+        p.drawLine(QPointF(16, tipY), QPointF(16, tipY + d * 20));
+        p.drawPolyline(QPolygonF{QPointF(8, tipY + d * 8), QPointF(16, tipY), QPointF(24, tipY + d * 8)});
+    };
+    switch (kind) {
+    case EListIcon::Up: arrow(true, 6); break;
+    case EListIcon::Down: arrow(false, 26); break;
+    case EListIcon::Top:
+        p.drawLine(QPointF(7, 4), QPointF(25, 4));
+        arrow(true, 10);
+        break;
+    case EListIcon::End:
+        p.drawLine(QPointF(7, 28), QPointF(25, 28));
+        arrow(false, 22);
+        break;
+    case EListIcon::Add:
+        p.drawLine(QPointF(16, 6), QPointF(16, 26));
+        [[fallthrough]];
+    case EListIcon::Remove: p.drawLine(QPointF(6, 16), QPointF(26, 16)); break;
+    }
+    return QIcon(pixmap);
+}
+
+QPushButton* iconButton(QWidget* parent, EListIcon icon, const QString& tip)
+{
+    auto* b = new QPushButton(parent);
+    b->setIcon(listIcon(icon));
+    b->setIconSize(QSize(16, 16));
     b->setToolTip(tip);
+    b->setAccessibleName(tip);
     // Small square icon buttons beside the list, not the program's wide text buttons.
     b->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding: 4px 0px; }"));
     b->setFixedWidth(34);
     return b;
+}
+
+// A text button at least as wide as its text and the style's padding: the layout may not cut
+// a longer word of another language.
+void keepTextWhole(QPushButton* button)
+{
+    constexpr int kStylePadding = 2 * 18 + 4;
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + kStylePadding);
 }
 
 QString fileFilter()
@@ -65,12 +113,12 @@ CDlgDeviceSettings::CDlgDeviceSettings(sDeviceSettingsServices services, qrn::CD
     , m_list(new QListWidget(this))
     , m_tabs(new QTabWidget(this))
     , m_page(new CDlgDeviceSettingsModbus(m_tabs))
-    , m_up(iconButton(this, QStringLiteral("↑"), text(940)))
-    , m_down(iconButton(this, QStringLiteral("↓"), text(941)))
-    , m_top(iconButton(this, QStringLiteral("⇈"), text(942)))
-    , m_end(iconButton(this, QStringLiteral("⇊"), text(943)))
-    , m_add(iconButton(this, QStringLiteral("+"), word(words::kAddDevice)))
-    , m_delete(iconButton(this, QStringLiteral("−"), word(words::kDeleteDevice)))
+    , m_up(iconButton(this, EListIcon::Up, text(940)))
+    , m_down(iconButton(this, EListIcon::Down, text(941)))
+    , m_top(iconButton(this, EListIcon::Top, text(942)))
+    , m_end(iconButton(this, EListIcon::End, text(943)))
+    , m_add(iconButton(this, EListIcon::Add, word(words::kAddDevice)))
+    , m_delete(iconButton(this, EListIcon::Remove, word(words::kDeleteDevice)))
     , m_rename(new QPushButton(text(804), this))
     , m_export(new QPushButton(word(words::kExport), this))
     , m_import(new QPushButton(word(words::kImport), this))
@@ -109,6 +157,8 @@ CDlgDeviceSettings::CDlgDeviceSettings(sDeviceSettingsServices services, qrn::CD
         bottom->addWidget(b);
     layout->addLayout(bottom);
     m_ok->setDefault(true);
+    for (QPushButton* b : {m_rename, m_export, m_import, m_apply, m_ok, m_cancel})
+        keepTextWhole(b);
     m_list->setMinimumWidth(330);
     resize(760, 420);
 
@@ -240,7 +290,7 @@ CDlgDeviceSettings::ECommit CDlgDeviceSettings::commit(bool ask)
         if (i == m_current || !m_entries[i].device)
             continue;
         const qrn::sDeviceRecord r = qrn::CSiteStore::RecordFromDevice(*m_entries[i].device);
-        others.push_back({m_entries[i].name.toStdString(), r.mbisip, r.ipadresse});
+        others.push_back({m_entries[i].name.toStdString(), r.mbisip, r.ipadresse, r.ipport});
     }
     const qrn::sDeviceRecord kept = m_edit;
     const sPageCheck check = TakeModbusPage(m_page->fields(), m_edit, others);

@@ -75,6 +75,7 @@ CDlgSiteSelector::CDlgSiteSelector(const QString& appDataFolder, const QString& 
     connect(m_rename, &QPushButton::clicked, this, [this] { m_control->startRename(m_control->selectedSiteItem()); });
     connect(m_remove, &QPushButton::clicked, this, [this] { removeItem(m_control->selectedSiteItem()); });
 
+    m_tree.AdoptSites(qrn::SiteFileNames(m_folder.toStdString()));
     const qrn::sSiteTreeItem* pre = m_tree.Find(preselected.toStdString());
     if (m_tree.Empty())
         pre = m_tree.Add(m_tree.NewName(text(790).toStdString()), false, nullptr);

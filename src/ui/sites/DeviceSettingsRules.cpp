@@ -99,23 +99,25 @@ sPageCheck TakeModbusPage(const sModbusPageFields& fields, sDeviceRecord& edit, 
     }
     edit.mbadr = static_cast<std::uint8_t>(number);
 
-    if (IsValidIpAddress(fields.ipadresse)) {
+    const bool validIp = IsValidIpAddress(fields.ipadresse);
+    if (!validIp && edit.mbisip)
+        return {word(words::kBadIp).toStdString(), EPageField::IpAddress};
+
+    int port = 502;
+    if (ScanUnsigned(fields.ipport, number) && number <= 65535)
+        port = static_cast<int>(number);
+    else if (edit.mbisip)
+        return {word(words::kBadPort).toStdString(), EPageField::IpPort};
+
+    if (validIp) {
         for (const sOtherDevice& other : others)
-            if (other.mbisip && other.ipadresse == fields.ipadresse)
+            if (other.mbisip && other.ipadresse == fields.ipadresse && other.ipport == port)
                 return {(word(words::kDuplicateIp) + QStringLiteral("\n(%1)").arg(QString::fromStdString(other.name)))
                             .toStdString(),
                         EPageField::IpAddress};
-    } else if (edit.mbisip) {
-        return {word(words::kBadIp).toStdString(), EPageField::IpAddress};
     }
     edit.ipadresse = fields.ipadresse;
-
-    if (ScanUnsigned(fields.ipport, number) && number <= 65535)
-        edit.ipport = static_cast<int>(number);
-    else if (edit.mbisip)
-        return {word(words::kBadPort).toStdString(), EPageField::IpPort};
-    else
-        edit.ipport = 502;
+    edit.ipport = port;
 
     edit.vnc_password = fields.vnc_password;
     if (ScanUnsigned(fields.vnc_ipport, number) && number <= 65535)

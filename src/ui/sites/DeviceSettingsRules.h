@@ -30,11 +30,14 @@ struct sModbusPageFields {
 
 sModbusPageFields FieldsFromRecord(const sDeviceRecord& record);
 
-// The other devices of the dialog's list, for the duplicate address rule.
+// The other devices of the dialog's list, for the duplicate address rule: with the port, two
+// devices may share an address (a gateway in front of several, the simulator on loopback) as
+// long as the pair address:port differs.
 struct sOtherDevice {
     std::string name;
     bool mbisip = true;
     std::string ipadresse;
+    int ipport = 502;
 };
 
 enum class EPageField { None, ModbusAddress, IpAddress, IpPort, VncPort };

@@ -41,9 +41,9 @@ QString textFilled(int id, const QStringList& args)
     return fill(text(id), args);
 }
 
-QString word(const char* t, const QStringList& args)
+QString word(int id, const QStringList& args)
 {
-    const QString w = withDeviceWords(QString::fromUtf8(t));
+    const QString w = withDeviceWords(QString::fromStdString(LoadText(id)));
     return args.isEmpty() ? w : fill(w, args);
 }
 

@@ -13,38 +13,38 @@ QString textFilled(int id, const QStringList& args);
 // (texts without a number in the string table).
 QString withDeviceWords(QString text);
 
-// Texts of the device settings and access dialogs that have no number in the string table.
+// Numbered texts of the device settings and access dialogs (German words as comments).
 namespace words {
-inline constexpr const char* kIpAddress = "IP-Adresse";
-inline constexpr const char* kIpPort = "IP-Port (meist 502)";
-inline constexpr const char* kVncPort = "IP-Port Fernbedienung";
-inline constexpr const char* kChooseIp = "bitte wählen Sie eine IP-Adresse";
-inline constexpr const char* kBadModbusAddress = "Modbusadresse unzulässig";
-inline constexpr const char* kDuplicateIp = "IP-Adresse doppelt belegt";
-inline constexpr const char* kBadIp = "ungültige IP-Adresse";
-inline constexpr const char* kBadPort = "IP-Port ungültig";
-inline constexpr const char* kDiscardChanges = "Änderungen verwerfen";
-inline constexpr const char* kSaveChanges = "Änderungen speichern";
-inline constexpr const char* kAddDevice = "neuen <DEVICE_NAME> hinzufügen";
-inline constexpr const char* kDeleteDevice = "ausgewählten <DEVICE_NAME> löschen";
-inline constexpr const char* kExport = "Exportieren";
-inline constexpr const char* kExportTip = "Einstellungen exportieren (Alle <DEVICES_NAME>)";
-inline constexpr const char* kImport = "Importieren";
-inline constexpr const char* kImportTip = "Einstellungen importieren (Alle <DEVICES_NAME>)";
-inline constexpr const char* kApply = "Übernehmen";
-inline constexpr const char* kOk = "OK";
-inline constexpr const char* kCancel = "Abbrechen";
-inline constexpr const char* kNewDevice = "neuer <DEVICE_NAME>";
-inline constexpr const char* kAskDeleteDevice = "Soll der <DEVICE_NAME> %s wirklich gelöscht werden?";
-inline constexpr const char* kFiles = "Files";
-inline constexpr const char* kNoExportTo = "Export kann nicht nach %s erfolgen";
-inline constexpr const char* kAreYouSure = "Sind Sie sicher?";
-inline constexpr const char* kModbusTab = "Modbus";
-inline constexpr const char* kModbusStateOk = "OK";
-inline constexpr const char* kModbusStateError = "Fehler";
+inline constexpr int kIpAddress = 2360; // "IP-Adresse"
+inline constexpr int kIpPort = 2361; // "IP-Port (meist 502)"
+inline constexpr int kVncPort = 2362; // "IP-Port Fernbedienung"
+inline constexpr int kChooseIp = 2363; // "bitte wählen Sie eine IP-Adresse"
+inline constexpr int kBadModbusAddress = 2364; // "Modbusadresse unzulässig"
+inline constexpr int kDuplicateIp = 2365; // "IP-Adresse doppelt belegt"
+inline constexpr int kBadIp = 2366; // "ungültige IP-Adresse"
+inline constexpr int kBadPort = 2367; // "IP-Port ungültig"
+inline constexpr int kDiscardChanges = 2368; // "Änderungen verwerfen"
+inline constexpr int kSaveChanges = 2369; // "Änderungen speichern"
+inline constexpr int kAddDevice = 2370; // "neuen <DEVICE_NAME> hinzufügen"
+inline constexpr int kDeleteDevice = 2371; // "ausgewählten <DEVICE_NAME> löschen"
+inline constexpr int kExport = 2372; // "Exportieren"
+inline constexpr int kExportTip = 2373; // "Einstellungen exportieren (Alle <DEVICES_NAME>)"
+inline constexpr int kImport = 2374; // "Importieren"
+inline constexpr int kImportTip = 2375; // "Einstellungen importieren (Alle <DEVICES_NAME>)"
+inline constexpr int kApply = 2376; // "Übernehmen"
+inline constexpr int kOk = 2377; // "OK"
+inline constexpr int kCancel = 2378; // "Abbrechen"
+inline constexpr int kNewDevice = 2379; // "neuer <DEVICE_NAME>"
+inline constexpr int kAskDeleteDevice = 2380; // "Soll der <DEVICE_NAME> %s wirklich gelöscht werden?"
+inline constexpr int kFiles = 2381; // "Files"
+inline constexpr int kNoExportTo = 2382; // "Export kann nicht nach %s erfolgen"
+inline constexpr int kAreYouSure = 2383; // "Sind Sie sicher?"
+inline constexpr int kModbusTab = 2384; // "Modbus"
+inline constexpr int kModbusStateOk = 2385; // "OK"
+inline constexpr int kModbusStateError = 2386; // "Fehler"
 } // namespace words
 
-// An unnumbered text with the device words and its "%s" filled in order.
-QString word(const char* text, const QStringList& args = {});
+// A text of `words` in the language in force, with the device words and its "%s" filled in order.
+QString word(int id, const QStringList& args = {});
 
 } // namespace qrn::ui

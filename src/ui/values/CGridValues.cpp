@@ -41,12 +41,16 @@ CGridValues::CGridValues(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_fitting = true;
     setColumnHidden(CGridValuesModel::kColRegister, true);
+    m_fitting = false;
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_fitting)
             m_userSized = true;
     });
     connect(&m_model, &CGridValuesModel::writeMessage, this, &CGridValues::writeMessage);
+    connect(&m_model, &CGridValuesModel::writeQueued, this, &CGridValues::writeStarted);
+    connect(&m_model, &CGridValuesModel::writeRefusedByDevice, this, &CGridValues::writeRefusedByDevice);
     askYesNo = [this](const QString& text) { return CMessageBox::question(this, text); };
     showWarning = [this](const QString& text) { CMessageBox::warning(this, text); };
     m_timer.setInterval(1000);
@@ -73,8 +77,11 @@ void CGridValues::applySettings(const sGridSettings& settings)
 {
     m_settings = settings;
     m_model.setTooltips(settings.tooltips);
-    // Showing the register column does not refill the rows.
+    // Showing the register column does not refill the rows. Showing or hiding a column resizes
+    // its section: that is no sizing by the user.
+    m_fitting = true;
     setColumnHidden(CGridValuesModel::kColRegister, !settings.modbusColumn);
+    m_fitting = false;
     fitColumns();
 }
 

@@ -77,6 +77,8 @@ public:
 signals:
     void recordingChanged(bool recording);
     void writeMessage(const QString& text, bool failed);
+    void writeStarted();
+    void writeRefusedByDevice(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/access/AccessLevels.h"
 #include "core/base/CMessageLists.h"
 #include "core/base/Texts.h"
+#include "core/comm/ModbusFrame.h"
 #include "core/device/CDevice.h"
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"
@@ -214,12 +215,20 @@ QString CGridValuesModel::tooltip(const sValueRow& row) const
     block += line(2320, kind ? std::string(1, kind->letter) : std::string());
     block += line(2303, v.unitSource ? v.unitSource->macro + formatPrintf(" (%d)", v.unitSource->registerNo)
                                      : texts.unit(v, md));
+    // The name as each language's menu shows it: a technician on the phone may read another.
+    const CDeviceValue& variant = matrix.variantForDevice(v, md);
+    const int languages[3] = {2356, 2357, 2358};
+    for (std::size_t l = 0; l < 3; ++l)
+        block += formatPrintf("%-25s: %s\n", (LoadText(2355) + " " + LoadText(languages[l])).c_str(), variant.texts[l].c_str());
     if (v.type == EValueType::Menue) {
         for (int i = 0; i < row.options.size(); ++i)
             block += formatPrintf("%-25d: %s\n", i, row.options[i].toStdString().c_str());
     } else {
         block += line(2322, texts.format(v, md));
     }
+    block += line(1025, variant.textColumn16);
+    block += line(59, variant.textColumn14);
+    block += line(60, variant.textColumn15);
     block += line(2323, texts.description(v, md));
     return QStringLiteral("<pre>") + qs(block).toHtmlEscaped() + QStringLiteral("</pre>");
 }
@@ -267,7 +276,9 @@ bool CGridValuesModel::setData(const QModelIndex& index, const QVariant& value, 
         // Not a value of this variable: the cell shows the current value again.
         row.value = qs(row.device->Model().ValueAsText(row.variable, *row.device));
         emit dataChanged(index, index);
-        emit writeMessage(textOf(2316, {row.name, text}) + QStringLiteral(" (") + qs(error) + QStringLiteral(")"), true);
+        // The reason comes from the value reader in English (for the command-line tool); the
+        // line itself says what was refused, in the user's language.
+        emit writeMessage(textOf(2316, {row.name, text}), true);
         return false;
     }
     m_pending[tag] = {row.name, text};
@@ -284,6 +295,11 @@ void CGridValuesModel::onWriteResult(int outcome, int tag)
     m_pending.erase(it);
     const int number = outcome == kMbWriteOk ? 2312 : outcome == kMbWriteRefused ? 2314 : 2313;
     emit writeMessage(textOf(number, {write.name, write.text}), outcome != kMbWriteOk);
+    if (outcome == kMbWriteRefused) {
+        // The device's own word for the refusal, as the exception check words it.
+        const std::uint8_t illegalData[] = {0x00, 0x90, 0x03};
+        emit writeRefusedByDevice(QString::fromStdString(qrn::modbus::CheckException(illegalData).text));
+    }
 }
 
 } // namespace qrn::ui

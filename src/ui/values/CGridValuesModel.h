@@ -80,6 +80,8 @@ signals:
     void writeMessage(const QString& text, bool failed);
     // A write was queued for the row's variable; `text` is what the user typed.
     void writeQueued(qrn::CDevice* device, const qrn::CDeviceValue* variable, const QString& text);
+    // The device refused a write's data (exception 3); `text` is the Modbus error to show.
+    void writeRefusedByDevice(const QString& text);
 
 private:
     struct sPendingWrite {

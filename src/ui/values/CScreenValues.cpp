@@ -95,6 +95,10 @@ CScreenValues::CScreenValues(CShellContext& shell, DeviceHandle device, QWidget*
         update();
     });
     connect(m_grid, &CGridValues::writeMessage, this, &CScreenValues::showWriteMessage);
+    // The line under the grid tells about the last write only: a new write clears it.
+    connect(m_grid, &CGridValues::writeStarted, m_status, &QLabel::clear);
+    connect(m_grid, &CGridValues::writeRefusedByDevice, this,
+            [this](const QString& text) { CMessageBox::warning(this, text); });
     // Identification may pick (or change) the matrix version after the screen opened.
     connect(&m_secondTimer, &QTimer::timeout, this, [this] {
         if (m_device && m_device->Identity().matrixVersion != m_builtVersion)
@@ -117,6 +121,8 @@ QString CScreenValues::statusText() const
 
 void CScreenValues::setDevice(qrn::CDevice* device)
 {
+    if (device != m_device)
+        m_status->clear();
     m_device = device;
     rebuild();
 }

@@ -8,7 +8,7 @@ namespace {
 CErrorTable loadedTable(const CDevice& device)
 {
     CErrorTable table;
-    const sErrorTableLoad load = LoadGlobalErrorTable(table, stagedProgramFolder(), device);
+    const sErrorTableLoad load = LoadGlobalErrorTable(table, stagedProgramFolder());
     EXPECT_TRUE(load.ok);
     EXPECT_TRUE(load.problems.empty()) << load.problems.front();
     return table;
@@ -83,12 +83,12 @@ TEST(DeviceErrorMonitor, FollowsTheSimulatorsSchedule)
     ASSERT_TRUE(program.identify());
     const CErrorTable table = loadedTable(program.device);
     CDeviceErrorMonitor monitor(program.device, table);
-    // Error 37 is active from 120 s to 180 s of every 300 s.
+    // Error 19 is active from 120 s to 180 s of every 300 s.
     peer.device->advance(130);
-    EXPECT_EQ(activeWhenSettled(monitor, {37}), std::vector<int>{37});
-    // From 600 s error 3 is active for 45 s; 37 is off then.
+    EXPECT_EQ(activeWhenSettled(monitor, {19}), std::vector<int>{19});
+    // From 600 s error 0 is active for 45 s; 19 is off then.
     peer.device->advance(480);
-    EXPECT_EQ(activeWhenSettled(monitor, {3}), std::vector<int>{3});
+    EXPECT_EQ(activeWhenSettled(monitor, {0}), std::vector<int>{0});
 }
 
 } // namespace

@@ -152,3 +152,19 @@ TEST(SiteNameRules, EachCheckInOrder)
     for (const auto& c : cases)
         EXPECT_EQ(CheckSiteName(c.name, exists), c.message) << c.name;
 }
+
+// A site file without a tree entry (copied in, or written by the demo script) becomes a site of
+// the tree instead of an invisible name that cannot be chosen nor used again.
+TEST_F(SiteTreeTest, SiteFilesWithoutEntryAreAdopted)
+{
+    for (const char* file : {"Demo-Anlage.xml", "Werk.xml", "sites.xml", "notes.txt"})
+        ASSERT_EQ(writeFileAtomically(path(file), "<site/>"), "") << file;
+    fs::create_directories(dir / "Ordner.xml");
+    EXPECT_EQ(SiteFileNames(dir.string()), (std::vector<std::string>{"Demo-Anlage", "Werk"}));
+
+    CSiteTree tree = CSiteTree::Parse("<sites><folder name=\"Nord\"><site name=\"Werk\"/></folder></sites>");
+    EXPECT_TRUE(tree.AdoptSites(SiteFileNames(dir.string())));
+    EXPECT_EQ(names(tree), (std::vector<std::string>{"F:Nord", "S:Werk", "S:Demo-Anlage"}));
+    EXPECT_TRUE(tree.Modified());
+    EXPECT_FALSE(tree.AdoptSites(SiteFileNames(dir.string()))) << "once listed, nothing more to adopt";
+}

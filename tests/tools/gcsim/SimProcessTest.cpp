@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 namespace qrn::sim::test {
 namespace {
 
@@ -92,25 +96,51 @@ TEST(SimProcess, ColumnTemperatureFollowsAWrittenSetPoint)
 TEST(SimProcess, WarningsAndErrorsComeAndGoOnTheirSchedule)
 {
     auto device = makeTestDevice(config(180, 300));
-    // The carrier gas warning (error number 37 = ErrorTab_2 bit 5) is active at 120..179 s.
+    // The carrier gas warning (error number 19 = ErrorTab_1 bit 3) is active at 120..179 s.
     device->advance(100);
-    EXPECT_EQ(number(*device, "ErrorTab_2"), 0);
+    EXPECT_EQ(number(*device, "ErrorTab_1"), 0);
     EXPECT_EQ(number(*device, "WarnStatus"), 0);
     const double carrierOk = number(*device, "CarrierGas_0");
     EXPECT_GE(carrierOk, number(*device, "CarrierGasMin_0"));
     EXPECT_LE(carrierOk, number(*device, "CarrierGasMax_0"));
     device->advance(30);
-    EXPECT_EQ(number(*device, "ErrorTab_2"), 1 << 5);
+    EXPECT_EQ(number(*device, "ErrorTab_1"), 1 << 3);
     EXPECT_EQ(number(*device, "WarnStatus"), 1 << 2);
     EXPECT_EQ(static_cast<int>(number(*device, "GC5820Status")) & 4, 4);
     EXPECT_LT(number(*device, "CarrierGas_0"), number(*device, "CarrierGasMin_0"));
     device->advance(60);
-    EXPECT_EQ(number(*device, "ErrorTab_2"), 0);
+    EXPECT_EQ(number(*device, "ErrorTab_1"), 0);
     EXPECT_EQ(number(*device, "WarnStatus"), 0);
-    // The column error (number 3 = ErrorTab_0 bit 3) at 600..644 s.
+    // The column error (number 0 = ErrorTab_0 bit 0) at 600..644 s.
     device->advance(420);
-    EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 3);
-    EXPECT_EQ(number(*device, "ErrorStatus"), 1 << 1);
+    EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 0);
+    EXPECT_EQ(number(*device, "ErrorStatus"), 1 << 0);
+}
+
+// What the program will say about a scheduled event is the shipped error table's line for its
+// number: it must exist, be of the event's class and say what the simulator does.
+TEST(SimProcess, ScheduledEventsAreTheShippedErrorTablesLines)
+{
+    std::ifstream file(QRN_SOURCE_DIR "/resources/matrix/gcfeh.txt");
+    ASSERT_TRUE(file);
+    std::map<int, std::pair<std::string, std::string>> lines; // number -> class, English text
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string field; std::getline(in, field, ';');)
+            fields.push_back(field);
+        ASSERT_GE(fields.size(), 5u) << line;
+        lines[std::stoi(fields[0])] = {fields[1], fields[4]};
+    }
+    const std::map<SimEvent::Kind, std::string> classes{
+        {SimEvent::Kind::Hint, "H"}, {SimEvent::Kind::Warning, "W"}, {SimEvent::Kind::Error, "F"}};
+    for (const SimEvent& event : SimProcess::schedule()) {
+        ASSERT_TRUE(lines.contains(event.errorNumber)) << event.errorNumber << " has no line";
+        EXPECT_EQ(lines[event.errorNumber].first, classes.at(event.kind)) << event.errorNumber;
+        EXPECT_EQ(lines[event.errorNumber].second, event.text) << event.errorNumber;
+    }
 }
 
 TEST(SimProcess, SameStartSameRun)

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace qrn::ui;
@@ -76,6 +78,102 @@ TEST_F(ChartWidget, RubberBandZoomsAndUndoReturns)
     chart.resetZoom();
     EXPECT_EQ(chart.view(), full);
     EXPECT_FALSE(chart.undoZoom());
+}
+
+// A zoomed view always has a way back: a double click or the reset button, which shows only
+// while zoomed.
+TEST_F(ChartWidget, DoubleClickOrTheResetButtonEndTheZoom)
+{
+    chart.show();
+    const sView full = chart.view();
+    auto bandZoom = [&] {
+        const QPoint a = chart.dataToPixel(20, 8).toPoint();
+        const QPoint b = chart.dataToPixel(40, 2).toPoint();
+        sendMouse(chart, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+        sendMouse(chart, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseMove, chart.dataToPixel(30, 5).toPoint(), Qt::NoButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseButtonRelease, chart.dataToPixel(30, 5).toPoint(), Qt::LeftButton, Qt::NoButton);
+        return chart.zoomDepth() == 2;
+    };
+    EXPECT_FALSE(chart.resetZoomButton().isVisible());
+    ASSERT_TRUE(bandZoom());
+    EXPECT_TRUE(chart.resetZoomButton().isVisible());
+    const QPoint inside = chart.dataToPixel(25, 5).toPoint();
+    sendMouse(chart, QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(chart, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    sendMouse(chart, QEvent::MouseButtonDblClick, inside, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(chart, QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(chart.isZoomed());
+    EXPECT_EQ(chart.view(), full);
+    EXPECT_FALSE(chart.resetZoomButton().isVisible());
+
+    ASSERT_TRUE(bandZoom());
+    chart.setResetZoomText(QStringLiteral("Zoom zur\u00FCcksetzen"));
+    EXPECT_EQ(chart.resetZoomButton().toolTip(), QStringLiteral("Zoom zur\u00FCcksetzen"));
+    chart.resetZoomButton().click();
+    EXPECT_FALSE(chart.isZoomed());
+    EXPECT_EQ(chart.view(), full);
+    EXPECT_FALSE(chart.resetZoomButton().isVisible());
+}
+
+// A narrow chart with many curves wraps its legend instead of dropping entries, and keeps
+// their texts whole (umlauts included).
+TEST(ChartLegend, EveryNamedCurveHasAnEntry)
+{
+    CChart chart;
+    chart.resize(420, 260);
+    const char* names[] = {"S\xC3\xA4ulendruck 1", "S\xC3\xA4ulendruck 2", "S\xC3\xA4ulendruck 3",
+                           "Messgas", "Tr\xC3\xA4gergas 1", "Tr\xC3\xA4gergas 2"};
+    for (int c = 0; c < 6; ++c) {
+        const double x[] = {0, 1, 2};
+        const double y[] = {1.0 + c, 2.0 + c, 1.5 + c};
+        chart.setArrayProperty(CChart::ArrayProperty::XData, c, x, 3);
+        chart.setArrayProperty(CChart::ArrayProperty::YData, c, y, 3);
+        chart.setCurveName(c, QString::fromUtf8(names[c]));
+    }
+    chart.rebuild();
+    std::set<int> entries;
+    for (int y = 0; y < chart.plotArea().top(); ++y)
+        for (int x = 0; x < chart.width(); x += 3) {
+            const sChartHit hit = chart.hitTest(QPointF(x, y));
+            if (hit.kind == HitKind::Legend)
+                entries.insert(hit.index);
+        }
+    EXPECT_EQ(entries, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(chart.model().curves[4].name, names[4]);
+}
+
+// The time label of the last tick is drawn whole, not cut at the chart's right edge.
+TEST(ChartAxis, TimeLabelsStayInsideTheChart)
+{
+    CChart chart;
+    chart.resize(600, 300);
+    chart.setIntProperty(CChart::IntProperty::XIsTime, 1);
+    chart.setIntProperty(CChart::IntProperty::ShowGrid, 0);
+    // Three days ending on a tick: the last label sits at the plot's right edge and reads
+    // "dd.MM. hh:mm".
+    const double end = 1'700'000'000.0 - std::fmod(1'700'000'000.0, 43200);
+    const double x[] = {end - 3 * 86400, end};
+    const double y[] = {1, 2};
+    chart.setArrayProperty(CChart::ArrayProperty::XData, 0, x, 2);
+    chart.setArrayProperty(CChart::ArrayProperty::YData, 0, y, 2);
+    chart.rebuild();
+    QImage image(chart.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        p.setFont(chart.font());
+        chart.render(p, image.rect());
+    }
+    const QRect plot = chart.plotArea();
+    int rightmostInk = -1;
+    for (int py = plot.bottom() + 5; py < image.height(); ++py)
+        for (int px = plot.right() + 1; px < image.width(); ++px)
+            if (image.pixelColor(px, py).lightness() < 160)
+                rightmostInk = std::max(rightmostInk, px);
+    ASSERT_GT(rightmostInk, plot.right()) << "the last label reaches past the plot";
+    EXPECT_LT(rightmostInk, image.width() - 1) << "and ends inside the chart";
 }
 
 TEST_F(ChartWidget, ClickReportsDataPointAndRightClickTheHit)

@@ -36,7 +36,7 @@ protected:
 
     void start(ui::DeviceHandle device)
     {
-        const sErrorTableLoad load = LoadGlobalErrorTable(table, stagedProgramFolder(), first.device);
+        const sErrorTableLoad load = LoadGlobalErrorTable(table, stagedProgramFolder());
         ASSERT_TRUE(load.problems.empty());
         screen = std::make_unique<ui::CScreenErrors>(shell, source, device);
         screen->resize(900, 400);
@@ -61,9 +61,9 @@ TEST_F(ErrorScreen, TheSimulatorsScheduledErrorsAppearWithTheirTexts)
     EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", LoadText(2306)}}));
     EXPECT_EQ(screen->grid().model().rows()[0].kind, sErrorRow::Kind::NoErrors);
 
-    peer.device->advance(130); // error 37: from 120 s for 60 s of every 300 s
-    ASSERT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(37, 0)}}));
-    EXPECT_EQ(table.Text(37, 0), "Pfad 6: Normsumme au\xC3\x9F" "erhalb");
+    peer.device->advance(130); // error 19: from 120 s for 60 s of every 300 s
+    ASSERT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(19, 0)}}));
+    EXPECT_EQ(table.Text(19, 0), "Tr\xC3\xA4gergas 1 Druck niedrig");
     const QModelIndex message = screen->grid().model().index(0, 1);
     EXPECT_EQ(message.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0x33, 0x3F, 0x48));
     EXPECT_FALSE(message.data(Qt::DecorationRole).value<QIcon>().isNull());
@@ -72,14 +72,17 @@ TEST_F(ErrorScreen, TheSimulatorsScheduledErrorsAppearWithTheirTexts)
     // The texts follow the user's language.
     shell.setLanguage(1);
     screen->retranslate();
-    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", "Stream 6: normalisation total out of range"}}));
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", "Carrier gas 1 pressure low"}}));
     shell.setLanguage(0);
 
-    // At 500 s only error 70 is active, and it has no line in the error table: no row for it.
+    // At 500 s only the sample gas warning 21 is active; error 70 has no line in the error
+    // table: no row for it.
     peer.device->advance(370);
-    ASSERT_TRUE(eventually([&] { return peer.device->value("ErrorTab_4")->number == 1 << (70 % 16); }));
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(21, 0)}}));
+    ASSERT_TRUE(peer.device->setValue("ErrorTab_4", {1 << (70 % 16), ""}));
+    ASSERT_TRUE(peer.device->setValue("ErrorTab_0", {1 << 9, ""}));
     ASSERT_FALSE(table.Entry(70).defined);
-    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", LoadText(2306)}}));
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(9, 0)}, {"GC Nord", table.Text(21, 0)}}));
 }
 
 TEST_F(ErrorScreen, AllDevicesListInDeviceOrderThenByNumber)
@@ -95,7 +98,7 @@ TEST_F(ErrorScreen, AllDevicesListInDeviceOrderThenByNumber)
 
     peer.device->advance(130);
     ASSERT_TRUE(second.device->setValue("ErrorTab_2", {5, ""}));
-    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(37, 0)},
+    EXPECT_TRUE(showsEventually(*screen, {{"GC Nord", table.Text(19, 0)},
                                           {"GC Sued", table.Text(32, 0)},
                                           {"GC Sued", table.Text(34, 0)}}));
     qrn::test::SavePictureOnRequest(*screen, "errors_all_devices");

@@ -153,6 +153,57 @@ TEST_F(LiveDashboard, AnalyserFormFillsTablesPictureLampsAndHistory)
     EXPECT_EQ(screen.lamps().connect, before.connect);
 }
 
+// Choosing a device that has not answered must not leave the previous device's values under
+// the new name.
+TEST_F(LiveDashboard, ADeviceWithoutDataShowsNoData)
+{
+    CDevice& nord = site.add("GC-Nord", LiveSite::analyser());
+    ASSERT_TRUE(site.peers[0]->device->setValue("MSMode", {6, ""}));
+    CDevice& ost = site.add("GC-Ost", std::nullopt);
+    ASSERT_TRUE(site.stepUntil([&] { return nord.Reader().Ready(); }));
+
+    CScreenDashboard screen(site.services);
+    screen.resize(1280, 760);
+    screen.setDevice(handleOf(&nord));
+    screen.show();
+    tickUntil(screen, [&] { return screen.serialText() != "SNR ???" && screen.data().Valid("StreamStatus_S1"); });
+    tickUntil(screen, [&] { return nord.Reader().Table().SamplesTaken() >= 2 && !screen.temperatureChart().model().curves.empty(); });
+    ASSERT_EQ(screen.streamTable().cell(1, 0).text, "Skip");
+
+    screen.setDevice(handleOf(&ost));
+    auto showsNothingOfAnyDevice = [&] {
+        for (int row = 2; row < 5; ++row)
+            for (int column = 2; column < 8; ++column)
+                EXPECT_EQ(screen.temperatureTable().cell(row, column).text, "???") << row << "," << column;
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(screen.gasTable().cell(row, 2).text, "???") << row;
+            EXPECT_TRUE(screen.gasTable().cell(row, 3).icon.isEmpty()) << row;
+        }
+        for (int column = 0; column < 7; ++column)
+            EXPECT_TRUE(screen.streamTable().cell(1, column).text.isEmpty()) << column;
+        EXPECT_EQ(screen.locationText(), "Standort ???");
+        EXPECT_EQ(screen.serialText(), "SNR ???");
+        EXPECT_EQ(screen.stateText(), "???");
+        EXPECT_FALSE(screen.picture().state().known);
+        EXPECT_TRUE(screen.temperatureChart().model().curves.empty());
+        EXPECT_TRUE(screen.pressureChart().model().curves.empty());
+        EXPECT_EQ(screen.lamps().power, kPowerFault);
+        EXPECT_EQ(screen.lamps().connect, kConnectOff);
+        EXPECT_EQ(screen.lamps().warning, kWarningOff);
+        EXPECT_EQ(screen.lamps().alarm, kAlarmOff);
+    };
+    showsNothingOfAnyDevice();
+    // Still nothing once the connection attempt has failed.
+    tickUntil(screen, [&] { return ost.Master().ErrorState(); });
+    screen.tick();
+    showsNothingOfAnyDevice();
+
+    // Back on the device that answers, its values come back.
+    screen.setDevice(handleOf(&nord));
+    tickUntil(screen, [&] { return screen.serialText() != "SNR ???"; });
+    EXPECT_EQ(screen.streamTable().cell(1, 0).text, "Skip");
+}
+
 TEST_F(LiveDashboard, GatewayVariantShowsTheGatewayFormOnceIdentified)
 {
     CDevice& gw = site.add("GW-Hafen", LiveSite::gateway());

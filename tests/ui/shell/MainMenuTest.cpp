@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "ui/controls/CMessageBox.h"
 #include "ui/shell/CMainMenu.h"
 
 #include <QAction>
@@ -118,4 +119,23 @@ TEST_F(MainMenu, EmptyWorkflowListShowsOneDisabledEntry)
     ASSERT_EQ(workflows->actions().size(), 1);
     EXPECT_EQ(workflows->actions().first()->text(), QStringLiteral("leer"));
     EXPECT_FALSE(workflows->actions().first()->isEnabled());
+}
+
+// Help > documentation without an installed manual says so and where it was looked for, in the
+// user's language, instead of showing a bare path.
+TEST_F(MainMenu, AMissingManualIsReportedWithWhereItIsLookedFor)
+{
+    QTemporaryDir program;
+    context->setFolders({program.path(), program.path(), program.path()});
+    QStringList warnings;
+    qrn::ui::CMessageBox::setResponder([&](qrn::ui::CMessageBox::EKind, const QString& text) {
+        warnings << text;
+        return true;
+    });
+    CMainFrame* frame = manager->openMainWindow(gc1, gc1, kScreenValues);
+    frame->runCommand(cmd::kDocumentation);
+    qrn::ui::CMessageBox::setResponder({});
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("Das Handbuch ist nicht installiert. Es wird hier gesucht:\n%1/Doku_de/QRNViewGC_de.pdf")
+                               .arg(program.path()));
 }

@@ -50,8 +50,15 @@ TEST(DeviceSettingsRules, PageOfATcpDevice)
         {page("1", "10.0.0.5", "502", "x"), "IP-Port ungültig", EPageField::VncPort},
         // A serial device elsewhere may share the address text: only TCP devices collide.
         {page("1", "10.0.0.9", "502", "4831"), "", EPageField::None},
+        // The same address on another port is another device (the simulator, a gateway).
+        {page("1", "10.0.0.7", "15021", "4831"), "", EPageField::None},
+        {page("1", "127.0.0.1", "15020", "4831"), "IP-Adresse doppelt belegt\n(GC-Nord)", EPageField::IpAddress},
+        {page("1", "127.0.0.1", "15022", "4831"), "", EPageField::None},
     };
-    const std::vector<sOtherDevice> others{{"GC B", true, "10.0.0.7"}, {"GC C", false, "10.0.0.9"}};
+    const std::vector<sOtherDevice> others{{"GC B", true, "10.0.0.7", 502},
+                                           {"GC C", false, "10.0.0.9", 502},
+                                           {"GC-Nord", true, "127.0.0.1", 15020},
+                                           {"GC-Sued", true, "127.0.0.1", 15021}};
     for (const Case& c : cases) {
         sDeviceRecord edit;
         const sPageCheck check = TakeModbusPage(c.fields, edit, others);

@@ -1,10 +1,14 @@
 #include "SitesFixture.h"
 
+#include "core/base/CTextCatalog.h"
+#include "core/base/Texts.h"
 #include "core/base/AtomicFile.h"
+#include "../LanguageAudit.h"
 #include "ui/sites/CDlgDeviceSettings.h"
 #include "ui/sites/CDlgDeviceSettingsModbus.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +53,59 @@ TEST_F(DeviceSettingsTest, TwoTcpDevicesCannotShareAnAddress)
     EXPECT_EQ(dialog.page()->ipAddressField()->text(), QStringLiteral("10.0.0.2"));
     EXPECT_EQ(record(b).ipadresse, "10.0.0.2");
     EXPECT_EQ(record(a).ipadresse, "10.0.0.1");
+}
+
+// The demo site: every simulated device on 127.0.0.1, each on its own port. Moving through the
+// list and adding a device asks nothing; the same pair address:port still does.
+TEST_F(DeviceSettingsTest, DevicesOnOneAddressWithTheirOwnPortsAreDifferentDevices)
+{
+    for (int i = 0; i < 3; ++i) {
+        sDeviceRecord r;
+        r.ipadresse = "127.0.0.1";
+        r.ipport = 15020 + i;
+        site.AddDevice(r, "GC-" + std::to_string(i), 0, 0, false);
+    }
+    CDlgDeviceSettings dialog(services(), site.Devices().front().get());
+    EXPECT_TRUE(dialog.selectEntry(1));
+    EXPECT_TRUE(dialog.selectEntry(2));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+
+    dialog.page()->ipPortField()->setText(QStringLiteral("15020"));
+    answers = {false};
+    EXPECT_EQ(dialog.commit(false), CDlgDeviceSettings::ECommit::Stay);
+    EXPECT_EQ(boxes.value(0), QStringLiteral("IP-Adresse doppelt belegt\n(GC-0)\n\nÄnderungen verwerfen?"));
+
+    // The list buttons are pictures with their names as tool tips, not characters of a font.
+    for (QPushButton* button : {dialog.addButton(), dialog.deleteButton()}) {
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+}
+
+// The dialog speaks the language in force, and its text buttons keep their words whole beside
+// the list of devices.
+TEST_F(DeviceSettingsTest, SpeaksTheLanguageAndKeepsItsWordsWhole)
+{
+    addTcp("GC-Nord", "10.0.0.1");
+    int language = 0;
+    for (const char* catalog : {"", "/lang/en.tsv", "/lang/ru.tsv"}) {
+        std::vector<std::string> warnings;
+        SetTextCatalog(*catalog ? CTextCatalog::LoadFile(std::string(QRN_SOURCE_DIR) + catalog, warnings) : nullptr);
+        CDlgDeviceSettings dialog(services(), site.Devices().front().get());
+        dialog.show();
+        QApplication::processEvents();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text().isEmpty() || !button->isVisible())
+                continue;
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 18;
+            EXPECT_GE(button->width(), needed) << catalog << " " << button->text().toStdString();
+        }
+        const qrn::test::CLanguageAudit audit(language++);
+        const QStringList foreign = audit.foreignTexts(dialog, {QStringLiteral("GC-Nord"), QStringLiteral("GC")});
+        EXPECT_TRUE(foreign.isEmpty()) << catalog << ": " << foreign.join(" | ").toStdString();
+    }
+    SetTextCatalog(nullptr);
 }
 
 TEST_F(DeviceSettingsTest, SwitchingAsksToSaveAndNoRestores)

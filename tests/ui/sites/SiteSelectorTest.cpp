@@ -43,6 +43,23 @@ TEST_F(SiteSelectorTest, EmptyTreeOffersOneNewSiteAndNumbersFurtherOnes)
     EXPECT_FALSE(exists(file("neue Anlage 3.xml"))) << "no site file comes with a new name";
 }
 
+// A site whose file was written without a tree entry (the demo's) can be chosen, and choosing it
+// puts it into the tree file.
+TEST_F(SiteSelectorTest, ASiteFileWithoutTreeEntryIsListed)
+{
+    writeSite("Demo-Anlage");
+    {
+        CDlgSiteSelector dialog(qfolder(), QStringLiteral("Demo-Anlage"));
+        QAbstractItemModelTester tester(dialog.treeControl()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_EQ(names(dialog.tree()), std::vector<std::string>{"Demo-Anlage"});
+        ASSERT_NE(dialog.treeControl()->selectedSiteItem(), nullptr);
+        EXPECT_EQ(dialog.treeControl()->selectedSiteItem()->name, "Demo-Anlage");
+        dialog.accept();
+        EXPECT_EQ(dialog.chosenName(), QStringLiteral("Demo-Anlage"));
+    }
+    EXPECT_EQ(names(CSiteTree::Load(file("sites.xml"))), std::vector<std::string>{"Demo-Anlage"});
+}
+
 TEST_F(SiteSelectorTest, RenameFollowsTheSiteNameRules)
 {
     writeTree(kTree);

@@ -23,7 +23,7 @@ TEST(LiveViewsInMainWindow, TheRegisteredScreensOpenOnTheWindowsDevice)
     ui::CShellContext shell(devices);
     shell.setSite(QStringLiteral("Raffinerie"), true);
     CErrorTable table;
-    LoadGlobalErrorTable(table, stagedProgramFolder(), program.device);
+    LoadGlobalErrorTable(table, stagedProgramFolder());
     ui::sValueScreenServices values;
     ui::registerValueScreens(shell, values);
     ui::sErrorScreenServices errors{&table, nullptr};

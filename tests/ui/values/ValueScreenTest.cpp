@@ -2,13 +2,16 @@
 #include "../TestPictures.h"
 
 #include "core/base/Texts.h"
+#include "ui/controls/CMessageBox.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/values/CDlgAufzeichnen.h"
 #include "ui/values/CScreenValues.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <csignal>
 #include <filesystem>
@@ -20,6 +23,7 @@ namespace qrn::test {
 namespace {
 
 using ui::CGridValuesModel;
+using ui::CMessageBox;
 
 // A menu's coordinate ("1.1.0") from one of its variables.
 QString menuOf(const CDeviceValue* value)
@@ -131,6 +135,36 @@ TEST_F(ValueScreen, AValueWrittenAtLevelTwoIsReadBackAndLogged)
     qrn::test::SavePictureOnRequest(*screen, "values_written");
 }
 
+// A value the device refuses (out of its range: exception 3) is told in a box with the Modbus
+// error; the line under the grid lasts until the next write.
+TEST_F(ValueScreen, AWriteTheDeviceRefusesIsShownInABoxAndTheLineGoesWithTheNextWrite)
+{
+    QStringList boxes;
+    CMessageBox::setResponder([&](CMessageBox::EKind, const QString& text) {
+        boxes << text;
+        return true;
+    });
+    program.access.SetAccessLevel(kLevelConfigurator, "");
+    screen->accessLevelChanged();
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    const int row = rowOf(grid(), "SetColumnTemp_0");
+    const QModelIndex cell = grid().model().index(row, CGridValuesModel::kColValue);
+    ASSERT_TRUE(settles([&] { return valueText(row) != "???"; }));
+
+    grid().model().beginEdit(row);
+    ASSERT_TRUE(grid().model().setData(cell, QStringLiteral("999"), Qt::EditRole));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return !boxes.isEmpty(); }));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Modbusfehler: Ung\u00FCltige Daten\nEichschalter ?\nLog-Speicher voll?")});
+    EXPECT_TRUE(screen->statusText().contains("999")) << screen->statusText().toStdString();
+
+    grid().model().beginEdit(row);
+    ASSERT_TRUE(grid().model().setData(cell, QStringLiteral("92"), Qt::EditRole));
+    EXPECT_FALSE(screen->statusText().contains("999")) << "a new write clears the old line";
+    EXPECT_TRUE(eventuallyWithEvents([&] { return screen->statusText().contains("92"); }));
+    EXPECT_EQ(boxes.size(), 1);
+    CMessageBox::setResponder({});
+}
+
 TEST_F(ValueScreen, BelowLevelTwoWritableValuesAreLightRedAndReadOnly)
 {
     program.access.SetAccessLevel(kLevelOperator, "op");
@@ -170,6 +204,8 @@ TEST_F(ValueScreen, AnInvalidTextResetsTheCell)
     EXPECT_FALSE(grid().model().setData(cell, QStringLiteral("warm"), Qt::EditRole));
     EXPECT_EQ(valueText(row), before);
     EXPECT_TRUE(screen->statusText().contains("warm"));
+    // The line is all in the user's language: the reader's own (English) reason stays out.
+    EXPECT_FALSE(screen->statusText().contains("number")) << screen->statusText().toStdString();
 }
 
 TEST_F(ValueScreen, WhileTheConnectionIsInErrorEveryValueIsUnknown)
@@ -201,6 +237,37 @@ TEST_F(ValueScreen, TheRegisterColumnComesWithoutRefillAndUserWidthsStay)
     grid().horizontalHeader()->resizeSection(CGridValuesModel::kColName, 333);
     screen->resize(1500, 720);
     EXPECT_EQ(grid().columnWidth(CGridValuesModel::kColName), 333);
+}
+
+// With the register column the columns still share the grid's width as laid down: switched on
+// while the screen is open, and set from the start (a restart with the setting on).
+TEST_F(ValueScreen, WithTheRegisterColumnTheColumnsStillFillTheGrid)
+{
+    auto fillsTheGrid = [](ui::CGridValues& g) {
+        int sum = 0;
+        for (int c = 0; c < g.model().columnCount(); ++c)
+            sum += g.isColumnHidden(c) ? 0 : g.columnWidth(c);
+        const int remaining = g.viewport()->width() - 155 - 100 - 100 - 120;
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColRegister), 120);
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColValue), remaining / 3);
+        EXPECT_EQ(g.columnWidth(CGridValuesModel::kColName), remaining - remaining / 3);
+        return sum == g.viewport()->width();
+    };
+    screen->show();
+    ASSERT_TRUE(screen->selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    QApplication::processEvents();
+    grid().applySettings({false, true, ';'});
+    EXPECT_TRUE(fillsTheGrid(grid()));
+
+    ui::CScreenValues restarted(shell, ui::handleOf(&program.device));
+    restarted.grid().setTimerRunning(false);
+    restarted.grid().applySettings({false, true, ';'});
+    restarted.resize(1200, 720);
+    restarted.show();
+    ASSERT_TRUE(restarted.selectMenu(menuOf(program.find("SetColumnTemp_0"))));
+    QApplication::processEvents();
+    EXPECT_GT(restarted.grid().viewport()->width(), 800);
+    EXPECT_TRUE(fillsTheGrid(restarted.grid()));
 }
 
 TEST_F(ValueScreen, TheFilterNarrowsTheMenus)
@@ -248,6 +315,15 @@ TEST_F(ValueScreen, TooltipsDescribeTheVariableOnlyWhenSwitchedOn)
     EXPECT_TRUE(tip.contains("SetColumnTemp_0")) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::fromStdString(LoadText(2317)))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::number(program.find("SetColumnTemp_0")->registerNo)));
+    // The menu texts of all three languages, the default and the range.
+    for (const char* text : {"Sollwert S\u00E4ulentemperatur", "Column temperature set point",
+                             "\u0423\u0441\u0442\u0430\u0432\u043A\u0430 \u0442\u0435\u043C\u043F. \u043A\u043E\u043B\u043E\u043D\u043A\u0438"})
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(text))) << text << "\n" << tip.toStdString();
+    for (const auto& [label, value] : {std::pair{1025, "80"}, std::pair{59, "30"}, std::pair{60, "150"}}) {
+        const QRegularExpression line(QRegularExpression::escape(QString::fromStdString(LoadText(label))) +
+                                      QStringLiteral(" *: %1\n").arg(QLatin1String(value)));
+        EXPECT_TRUE(tip.contains(line)) << LoadText(label) << "\n" << tip.toStdString();
+    }
 }
 
 // ---- CSV recording
