@@ -1,6 +1,5 @@
 #include "core/remote/CVncLog.h"
 
-#include <utility>
 
 namespace qrn {
 
@@ -13,9 +12,6 @@ void CVncLog::Add(std::string text, int level)
         m_entries.push_back(entry);
         if (m_entries.size() > kMaxEntries)
             m_entries.pop_front();
-        m_new.push_back(entry);
-        if (m_new.size() > kMaxEntries)
-            m_new.erase(m_new.begin());
         listener = m_listener;
     }
     // Outside the lock: the listener may read the log.
@@ -27,12 +23,6 @@ std::vector<sLogEntry> CVncLog::Entries() const
 {
     std::lock_guard lock(m_lock);
     return {m_entries.begin(), m_entries.end()};
-}
-
-std::vector<sLogEntry> CVncLog::TakeNew()
-{
-    std::lock_guard lock(m_lock);
-    return std::exchange(m_new, {});
 }
 
 void CVncLog::SetListener(std::function<void(const sLogEntry&)> listener)

@@ -23,14 +23,11 @@ public:
 
     void Add(std::string text, int level);
     std::vector<sLogEntry> Entries() const;
-    // Entries added since the last call (the screen's status line takes them in order).
-    std::vector<sLogEntry> TakeNew();
     void SetListener(std::function<void(const sLogEntry&)> listener);
 
 private:
     mutable std::mutex m_lock;
     std::deque<sLogEntry> m_entries;
-    std::vector<sLogEntry> m_new;
     std::function<void(const sLogEntry&)> m_listener;
 };
 

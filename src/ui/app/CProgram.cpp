@@ -14,6 +14,7 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
 #include "ui/overview/RegisterOverview.h"
+#include "ui/remote/RegisterRemote.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/shell/CWindowManager.h"
@@ -341,6 +342,8 @@ void CProgram::registerScreens()
     m_overviewServices.errorTablePath = m_app.Folders().AppDataFolder + "/gcfeh.csv";
     m_overviewServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
     m_statusBits = &registerOverviewScreens(*m_shell, m_overviewServices);
+    m_remoteServices.devices = m_deviceList.get();
+    registerRemoteScreen(*m_shell, m_remoteServices);
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

@@ -6,6 +6,7 @@
 #include "core/matrix/CVariableMatrix.h"
 #include "ui/errors/ErrorScreens.h"
 #include "ui/overview/OverviewServices.h"
+#include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
 #include "ui/values/ValueScreens.h"
 
@@ -92,6 +93,7 @@ private:
     sValueScreenServices m_valueServices;
     sErrorScreenServices m_errorServices;
     sOverviewServices m_overviewServices;
+    sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
     QTimer m_timer;
 };
