@@ -52,6 +52,8 @@ const std::vector<SimEvent>& SimProcess::schedule()
         {SimEvent::Kind::Hint, 20, 0, 200, 40, 420, "Calibration due"},
         {SimEvent::Kind::Error, 3, 1, 600, 45, 900, "Column 1 temperature out of range"},
         {SimEvent::Kind::Warning, 70, 5, 450, 90, 1200, "Sample gas flow low"},
+        // Status bit 1 alone gives "WarnStatus" 2, which the dashboard's lamp shows steadily.
+        {SimEvent::Kind::Warning, 4, 1, 240, 45, 600, "Injector 2 temperature high"},
     };
     return events;
 }

@@ -107,8 +107,15 @@ TEST(SimProcess, WarningsAndErrorsComeAndGoOnTheirSchedule)
     device->advance(60);
     EXPECT_EQ(number(*device, "ErrorTab_2"), 0);
     EXPECT_EQ(number(*device, "WarnStatus"), 0);
+    // The injector warning (number 4 = ErrorTab_0 bit 4, status bit 1) at 240..284 s: alone,
+    // "WarnStatus" is 2, which the dashboard shows as a steady warning lamp.
+    device->advance(60);
+    EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 4);
+    EXPECT_EQ(number(*device, "WarnStatus"), 2);
+    device->advance(50);
+    EXPECT_EQ(number(*device, "WarnStatus"), 0);
     // The column error (number 3 = ErrorTab_0 bit 3) at 600..644 s.
-    device->advance(420);
+    device->advance(310);
     EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 3);
     EXPECT_EQ(number(*device, "ErrorStatus"), 1 << 1);
 }

@@ -70,7 +70,8 @@ public:
             refusing.push_back(std::make_unique<RefusingPort>());
             port = refusing.back()->Port();
         } else {
-            peers.push_back(quietPeer(*config, timeScale, panelPassword, trace));
+            peers.push_back(scheduledEvents ? std::make_unique<SimPeer>(*config, timeScale, panelPassword, trace)
+                                            : quietPeer(*config, timeScale, panelPassword, trace));
             port = peers.back()->port;
         }
         devices.push_back(std::make_unique<CDevice>(name, messwerknr, state, model, messages, events));
@@ -113,6 +114,8 @@ public:
     // their servers' trace lines go to `trace`.
     std::optional<std::string> panelPassword;
     std::function<void(const std::string&)> trace;
+    // Devices added from now on keep the warnings and errors of their schedule.
+    bool scheduledEvents = false;
     std::vector<std::unique_ptr<SimPeer>> peers;
     std::vector<std::unique_ptr<RefusingPort>> refusing; // ports of devices that never answer
     std::vector<std::unique_ptr<CDevice>> devices;

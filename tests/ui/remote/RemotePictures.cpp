@@ -46,7 +46,10 @@ int main(int argc, char** argv)
     };
     sim::SimDeviceConfig config = LiveSite::analyser();
     config.name = "GC-Nord";
-    CDevice& gc = site.add("GC-Nord", config, 1.0);
+    config.process.eventPeriodSeconds = 300;
+    site.scheduledEvents = true;
+    // Device time moves only when the pictures move it, so the scheduled warning comes on cue.
+    CDevice& gc = site.add("GC-Nord", config, kStill);
     gc.vncPort = site.peers[0]->panelPort;
     gc.vncPassword = "front5820";
     site.stepUntil([&] { return gc.Reader().Ready(); });
@@ -97,9 +100,8 @@ int main(int argc, char** argv)
     pump([&] { return traced("key 13 pressed, page Saeulen"); });
     shoot("remote-4-enter-columns.png");
 
-    // A warning as the schedule raises it: the warning lamp lights (2: steady).
-    site.peers[0]->device->setValue("WarnStatus", {2, ""});
-    site.peers[0]->device->setValue("ConnectStatus", {1, ""});
+    // The schedule's injector warning (from 240 s of device time): the warning lamp lights.
+    site.peers[0]->device->advance(250);
     pump([&] { return screen->front().lamps().warning == kWarningOn; });
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
