@@ -60,10 +60,11 @@ public:
 
     qrn::CVariableMatrix& matrix() { return m_matrix; }
     qrn::CSiteStore* site() { return m_site.get(); }
-    qrn::CAccessControl& access() { return m_access->Access(); }
+    qrn::CAccessControl& access() { return boundAccess().Access(); }
     CWindowManager* windows() { return m_windows.get(); }
 
 private:
+    qrn::CBoundAccessControl& boundAccess();
     void bindSteps();
     bool loadMatrix();
     void exportMatrix();
