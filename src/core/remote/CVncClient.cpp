@@ -93,6 +93,14 @@ void CVncClient::collectEndedAttempt()
 
 void CVncClient::Tick()
 {
+    // Asking for the password may show a dialog whose event loop runs the timer again.
+    if (m_busy)
+        return;
+    m_busy = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{m_busy};
     collectEndedAttempt();
     if (m_worker.joinable() || m_clock() < m_retryAt || !m_passwordSource)
         return;

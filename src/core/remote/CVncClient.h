@@ -79,6 +79,7 @@ private:
     PasswordSource m_passwordSource;
     Clock::time_point m_retryAt{};
     int m_attempts = 0;
+    bool m_busy = false; // a tick is being handled (the password dialog runs its own event loop)
 
     mutable std::mutex m_socketLock; // the socket between the worker, senders and Disconnect
     UniqueFd m_socket;

@@ -53,7 +53,6 @@ CScreenRemoteControl::CScreenRemoteControl(const sRemoteServices& services, QWid
             [this] { m_display->sendSpecialKey(qrn::vnc::kFrontKey); });
     connect(&m_timer, &QTimer::timeout, this, &CScreenRemoteControl::tick);
     m_timer.start(kTickMs);
-    m_display->setFocus();
 }
 
 CScreenRemoteControl::~CScreenRemoteControl()
@@ -159,6 +158,12 @@ void CScreenRemoteControl::tick()
         lamps = lampsFor(in);
     }
     m_front->setLamps(lamps);
+}
+
+void CScreenRemoteControl::activate()
+{
+    // Keys go to the device as soon as the screen is chosen.
+    m_display->setFocus(Qt::OtherFocusReason);
 }
 
 void CScreenRemoteControl::layoutChildren()

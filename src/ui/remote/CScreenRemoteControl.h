@@ -41,6 +41,7 @@ public:
 
     QSize minimumScreenSize() const override { return {200, 200}; }
     void layoutChildren() override;
+    void activate() override;
     void deviceChosen(DeviceHandle device) override;
     void deviceListChanged() override;
 

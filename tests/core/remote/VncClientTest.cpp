@@ -211,6 +211,22 @@ INSTANTIATE_TEST_SUITE_P(Failures, VncClientFailureTest, ::testing::Values(
     FailureCase{"Refused", "127.0.0.1", true, "Verbindungsaufbau fehlgeschlagen: Connection refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(VncClientTest, ATickWhileThePasswordIsAskedForStartsNothing)
+{
+    VncPeer peer([](VncPeerConnection& c, int) { c.WaitForClose(); });
+    ClientRig rig(peer.Port());
+    int asked = 0;
+    // A password dialog runs its own event loop, in which the one-second timer ticks again.
+    rig.client.SetPasswordSource([&]() -> std::optional<CVncSecret> {
+        ++asked;
+        rig.client.Tick();
+        return CVncSecret("gc5820");
+    });
+    rig.client.Tick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rig.client.Attempts(), 1);
+}
+
 TEST(VncClientTest, NoPasswordMeansNoAttempt)
 {
     VncPeer peer([](VncPeerConnection&, int) {});

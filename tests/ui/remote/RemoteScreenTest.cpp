@@ -159,6 +159,7 @@ TEST_F(RemoteScreenInWindow, ShowsTheDeviceDisplayAndSendsTheFrontKeyFromTheRoun
     EXPECT_EQ(frame->currentScreen(), kScreenRemoteControl);
     EXPECT_EQ(screen->display().parentWidget(), &screen->front());
     EXPECT_EQ(screen->display().geometry(), QRect(176, 104, 640, 240));
+    EXPECT_EQ(frame->focusWidget(), &screen->display()) << "keys go to the device";
     ASSERT_TRUE(loggedIn());
     ASSERT_TRUE(pumpUntil([&] { return trace.count("panel login ok") == 1; }));
     ASSERT_TRUE(pumpUntil([&] { return screen->display().image().pixel(0, 0) == VncPixelToRgb(VncPixelFromRgb(0, 70, 140)); }));
