@@ -36,7 +36,12 @@ CVNCWnd::CVNCWnd(QWidget* parent, std::function<qrn::CVncClient::Clock::time_poi
 
     // The worker reports from its own thread; everything it says is taken in on this one.
     qrn::sVncClientEvents events;
-    events.screenUpdated = [this] { QMetaObject::invokeMethod(this, [this] { update(); emit screenUpdated(); }, Qt::QueuedConnection); };
+    events.screenUpdated = [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            update();
+            emit screenUpdated();
+        }, Qt::QueuedConnection);
+    };
     events.attemptEnded = [this](bool wasLoggedIn) {
         QMetaObject::invokeMethod(this, [this, wasLoggedIn] {
             if (wasLoggedIn)
