@@ -13,6 +13,8 @@
 #include "ui/shell/CShellContext.h"
 
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <mutex>
@@ -118,5 +120,13 @@ int main(int argc, char** argv)
     });
     pump([&] { return screen->display().loggedIn(); });
     shoot("remote-7-shown-again.png");
+
+    // A small window scrolls the picture; display, key and status line stay in place on it.
+    frame.resize(700, 520);
+    QApplication::processEvents();
+    screen->scrollArea().horizontalScrollBar()->setValue(screen->scrollArea().horizontalScrollBar()->maximum());
+    screen->scrollArea().verticalScrollBar()->setValue(screen->scrollArea().verticalScrollBar()->maximum() / 2);
+    pump([&] { return screen->display().loggedIn(); });
+    shoot("remote-8-scrolled.png");
     return 0;
 }
