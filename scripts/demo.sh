@@ -20,22 +20,32 @@ cmake --build build -j "$(nproc)"
 stage=build/stage
 host=${QRN_DEMO_HOST:-127.0.0.1}
 port=${QRN_DEMO_PORT:-15020}
+# Each device's front panel (remote-control screen) listens ten ports above its Modbus port.
+panel=$((port + 10))
+panel_password=front5820
 log=$(mktemp -t gcsim-demo.XXXXXX)
+# QRN_DEMO_TRACE=1: the simulator prints every request and every front-panel event, and its
+# output is kept in build/demo-home/gcsim-trace.log when the demo ends.
+trace=()
+[ "${QRN_DEMO_TRACE:-0}" = 1 ] && trace=(--trace)
 
 # GC-Nord: analyser, newest matrix version; GC-Sued: older software, low word first;
 # GC-West: oldest software, warnings and errors come and go every two minutes;
-# Gateway: a GC5830 gateway (alternate access kinds).
-"$stage/bin/gcsim" \
-  --listen "$host:$port,name=GC-Nord,mwnr=4711" \
-  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712" \
-  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713" \
-  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714" \
+# Gateway: a GC5830 gateway (alternate access kinds). Every device shows its front panel.
+"$stage/bin/gcsim" "${trace[@]}" --defaults "vncpassword=$panel_password" \
+  --listen "$host:$port,name=GC-Nord,mwnr=4711,vnc=$panel" \
+  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712,vnc=$((panel + 1))" \
+  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713,vnc=$((panel + 2))" \
+  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714,vnc=$((panel + 3))" \
   >"$log" 2>&1 &
 gcsim_pid=$!
 
 stop_gcsim() {
   kill -TERM "$gcsim_pid" 2>/dev/null || true
   wait "$gcsim_pid" 2>/dev/null || true
+  if [ "${QRN_DEMO_TRACE:-0}" = 1 ]; then
+    mkdir -p build/demo-home && cp "$log" build/demo-home/gcsim-trace.log
+  fi
   rm -f "$log"
 }
 trap stop_gcsim EXIT
@@ -58,21 +68,24 @@ demo_home=$(realpath -m "${QRN_DEMO_HOME:-build/demo-home}")
 export XDG_DATA_HOME="$demo_home/data" XDG_CONFIG_HOME="$demo_home/config"
 mkdir -p "$XDG_DATA_HOME/QRNViewGC2.0" "$XDG_CONFIG_HOME/QRN" "$demo_home/documents"
 site_file="$XDG_DATA_HOME/QRNViewGC2.0/Demo-Anlage.xml"
-if [ ! -f "$site_file" ]; then
-  # Four simulated devices and one address where nothing answers ("keine Verbindung").
+# A site file of an older demo, written before the devices had front panels, is written anew.
+if [ ! -f "$site_file" ] || ! grep -q vnc_ipport "$site_file"; then
+  # Four simulated devices and one address where nothing answers ("keine Verbindung"). GC-Sued's
+  # record keeps no panel password, so its remote-control screen asks for it (front5820).
   device() {
     printf '    <device><name>%s</name><messwerknr>%s</messwerknr><state_messwerknr>1</state_messwerknr>' "$1" "$2"
-    printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport></device>\n' "$host" "$3"
+    printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport>' "$host" "$3"
+    printf '<vnc_password>%s</vnc_password><vnc_ipport>%s</vnc_ipport></device>\n' "$5" "$4"
   }
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo '<site client="Stadtwerke Musterstadt" location="Übergabestation Nord" country="Deutschland" image_for_reports="">'
     echo '  <devices>'
-    device GC-Nord 4711 "$port"
-    device GC-Sued 4712 "$((port + 1))"
-    device GC-West 4713 "$((port + 2))"
-    device Gateway 4714 "$((port + 3))"
-    device GC-Ost 4715 "$((port + 9))"
+    device GC-Nord 4711 "$port" "$panel" "$panel_password"
+    device GC-Sued 4712 "$((port + 1))" "$((panel + 1))" ""
+    device GC-West 4713 "$((port + 2))" "$((panel + 2))" "$panel_password"
+    device Gateway 4714 "$((port + 3))" "$((panel + 3))" "$panel_password"
+    device GC-Ost 4715 "$((port + 9))" "$((panel + 9))" "$panel_password"
     echo '  </devices>'
     echo '</site>'
   } >"$site_file"
@@ -90,5 +103,6 @@ fi
 
 echo "Demo site \"Demo-Anlage\" (data in $demo_home); master passwords: konfig5820 (level 2), experte5820 (level 3)"
 # The program itself, in the foreground, with the caller's arguments; the four simulated
-# devices stay reachable on $host ports $port..$((port + 3)) for as long as it runs.
+# devices stay reachable on $host ports $port..$((port + 3)) (front panels $panel..$((panel + 3)))
+# for as long as it runs.
 build/stage/bin/qrnviewgc "$@"

@@ -2,6 +2,7 @@
 
 #include "tools/gcsim/SimServer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,12 +18,21 @@ struct SimLoopbackDevice {
     std::unique_ptr<SimServer> server; // serving until destroyed
     int port = 0;
     int matrixVersion = 0;
+    int panelPort = 0;                 // the front panel's port (0: no panel)
     std::string error;                 // empty when the device runs
     SimDevice& device() { return server->device(0); }
 };
 
+// Serve the front panel too, with this password (empty: any password is accepted).
+struct SimLoopbackPanel {
+    bool serve = false;
+    std::string password;
+};
+
 // `matrixFolder` holds the matrix files (the staged program tree); version 0 takes the newest.
+// The trace, when given, receives the server's trace lines.
 SimLoopbackDevice startLoopbackDevice(const std::string& matrixFolder, SimDeviceConfig config = {},
-                                      int version = 0);
+                                      int version = 0, SimLoopbackPanel panel = {},
+                                      std::function<void(const std::string&)> trace = {});
 
 } // namespace qrn::sim

@@ -151,6 +151,11 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
             f.exceptions.push_back({static_cast<int>(first), static_cast<int>(last), static_cast<int>(code)});
         else
             error = "exception=" + value + ": expected REGISTER[-REGISTER]:CODE, e.g. exception=300-309:4";
+    } else if (key == "vnc") {
+        if (number(0, 65535))
+            setup.vncPort = static_cast<int>(n);
+    } else if (key == "vncpassword") {
+        setup.vncPassword = value;
     } else if (key == "baud") {
         if (number(1200, 115200))
             setup.serial.baud = static_cast<int>(n);
@@ -247,6 +252,8 @@ std::string parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
             if (x.kind == SimEndpoint::Kind::Tcp && y.kind == x.kind && x.host == y.host && x.port == y.port &&
                 x.port != 0)
                 return "two devices on " + x.host + ":" + std::to_string(x.port) + ": one device per address";
+            if (x.vncPort > 0 && x.vncPort == y.vncPort)
+                return "two front panels on port " + std::to_string(x.vncPort) + ": one panel per port";
         }
     }
     return {};
@@ -285,6 +292,10 @@ Device settings (comma-separated after the address):
   events=S|off        warnings and errors come and go on this time scale (default 300 s)
   noise=N             start value of the noise generator (same value, same run)
   exchange=S:N        after S seconds report measuring unit number N (an exchanged device)
+  vnc=PORT            serve the front-panel display (640 x 240, the reduced remote-framebuffer
+                      dialect of the device) on this TCP port of the device's address
+                      (127.0.0.1 for --rtu); 0: any free port, printed at start
+  vncpassword=TEXT    password of the front panel (default empty: any password is accepted)
 Faults:
   latency=MS          answer every request MS milliseconds late
   drop=N              close the connection instead of answering every N-th request

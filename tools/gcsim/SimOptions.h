@@ -15,6 +15,8 @@ struct SimDeviceSetup {
     int port = 502;
     SimSerialConfig serial;
     SimDeviceConfig device;
+    int vncPort = -1;          // front-panel display on this TCP port (0: any free port; -1: none)
+    std::string vncPassword;   // its password; empty: any password is accepted
     bool operator==(const SimDeviceSetup&) const = default;
 };
 

@@ -38,6 +38,7 @@ constexpr double kPressureLag = 5.0;
 // Error numbers of the scheduled events whose effect the process shows in its values.
 constexpr int kColumnTemp1 = 0;
 constexpr int kCarrierGasLow1 = 19;
+constexpr int kInjectorTempWarning = 23;
 constexpr int kSampleGasLow = 21;
 
 } // namespace
@@ -59,6 +60,8 @@ const std::vector<SimEvent>& SimProcess::schedule()
         {SimEvent::Kind::Hint, 51, 0, 200, 40, 420, "Calibration due"},
         {SimEvent::Kind::Error, kColumnTemp1, 0, 600, 45, 900, "Column 1: temperature out of range"},
         {SimEvent::Kind::Warning, kSampleGasLow, 3, 450, 90, 1200, "Sample gas flow low"},
+        // Status bit 1 alone gives "WarnStatus" 2, which the dashboard's lamp shows steadily.
+        {SimEvent::Kind::Warning, kInjectorTempWarning, 1, 240, 45, 600, "Injector temperature off its set point"},
     };
     return events;
 }

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <random>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
@@ -42,16 +43,8 @@ std::string resolveIpv4(const std::string& host, in_addr& address)
     return {};
 }
 
-} // namespace
-
-SimServer::SimServer(double timeScale) : m_timeScale(timeScale > 0 ? timeScale : 1.0) {}
-
-SimServer::~SimServer()
-{
-    stop();
-}
-
-std::string SimServer::addTcpDevice(std::shared_ptr<SimDevice> device, const std::string& host, int port)
+// A listening socket on host:port (0: a free port); the address and port it got go to `where`.
+std::string listenOn(const std::string& host, int port, UniqueFd& out, SimEndpoint& where)
 {
     if (port < 0 || port > 65535)
         return "port " + std::to_string(port) + " is outside 0..65535";
@@ -73,15 +66,56 @@ std::string SimServer::addTcpDevice(std::shared_ptr<SimDevice> device, const std
         return "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
     socklen_t length = sizeof local;
     ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&local), &length);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+    where.kind = SimEndpoint::Kind::Tcp;
+    where.host = text;
+    where.port = ntohs(local.sin_port);
+    out = std::move(fd);
+    return {};
+}
 
+} // namespace
+
+SimServer::SimServer(double timeScale) : m_timeScale(timeScale > 0 ? timeScale : 1.0) {}
+
+SimServer::~SimServer()
+{
+    stop();
+}
+
+std::string SimServer::addTcpDevice(std::shared_ptr<SimDevice> device, const std::string& host, int port)
+{
+    SimEndpoint where;
+    UniqueFd fd;
+    if (auto error = listenOn(host, port, fd, where); !error.empty())
+        return error;
     auto link = std::make_unique<Link>();
     link->kind = Link::Kind::Listener;
     link->fd = std::move(fd);
     link->device = m_devices.size();
     m_devices.push_back(std::move(device));
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
-    m_endpoints.push_back({SimEndpoint::Kind::Tcp, text, ntohs(local.sin_port), {}, link->device});
+    where.device = link->device;
+    m_endpoints.push_back(where);
+    m_links.push_back(std::move(link));
+    return {};
+}
+
+std::string SimServer::addVncPanel(std::size_t device, const std::string& host, int port, std::string password)
+{
+    if (device >= m_devices.size())
+        return "no device " + std::to_string(device);
+    SimEndpoint where;
+    UniqueFd fd;
+    if (auto error = listenOn(host, port, fd, where); !error.empty())
+        return error;
+    auto link = std::make_unique<Link>();
+    link->kind = Link::Kind::PanelListener;
+    link->fd = std::move(fd);
+    link->device = device;
+    link->panelPassword = std::move(password);
+    where.device = device;
+    m_panelEndpoints.push_back(where);
     m_links.push_back(std::move(link));
     return {};
 }
@@ -151,15 +185,19 @@ void SimServer::run(std::stop_token stop)
             Link& link = *owners[i];
             if (!fds[i].revents)
                 continue;
-            if (link.kind == Link::Kind::Listener)
+            if (isListener(link))
                 acceptOn(link);
-            else if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+            else if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            else if (link.kind == Link::Kind::Panel)
+                readPanel(link, now);
+            else
                 readFrom(link, now);
         }
         for (auto& link : m_links) {
             if (link->kind == Link::Kind::Rtu && !link->in.empty() && now - link->lastInput >= kRtuFrameGap)
                 takeRtuFrames(*link, now, true);
-            if (link->kind != Link::Kind::Listener)
+            if (!isListener(*link))
                 flush(*link, now);
         }
         advanceDevices(now);
@@ -176,9 +214,14 @@ void SimServer::acceptOn(Link& listener)
         const int on = 1;
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto link = std::make_unique<Link>();
-        link->kind = Link::Kind::Tcp;
+        link->kind = listener.kind == Link::Kind::PanelListener ? Link::Kind::Panel : Link::Kind::Tcp;
         link->fd = std::move(fd);
         link->device = listener.device;
+        if (link->kind == Link::Kind::Panel) {
+            link->panel = std::make_unique<SimVncSession>(*m_devices[link->device], listener.panelPassword, m_trace,
+                                                          std::random_device{}());
+            link->out = link->panel->greeting();
+        }
         m_links.push_back(std::move(link));
     }
 }
@@ -210,6 +253,30 @@ void SimServer::readFrom(Link& link, Clock::time_point now)
             takeRtuFrames(link, now, false);
     }
     if (ended) {
+        flush(link, now);
+        link.closed = true;
+    }
+}
+
+void SimServer::readPanel(Link& link, Clock::time_point now)
+{
+    std::uint8_t buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(link.fd.get(), buffer, sizeof buffer);
+        if (n > 0) {
+            link.in.insert(link.in.end(), buffer, buffer + n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            break;
+        link.closed = true;
+        if (m_trace)
+            m_trace(m_devices[link.device]->name() + ": panel connection closed by the program");
+        return;
+    }
+    const SimVncSession::Output out = link.panel->take(link.in);
+    link.out.insert(link.out.end(), out.bytes.begin(), out.bytes.end());
+    if (out.close) {
         flush(link, now);
         link.closed = true;
     }
@@ -343,7 +410,7 @@ void SimServer::flush(Link& link, Clock::time_point now)
         link.pending.pop_front();
     }
     while (!link.out.empty()) {
-        const ssize_t n = link.kind == Link::Kind::Tcp
+        const ssize_t n = link.kind != Link::Kind::Rtu
             ? ::send(link.fdNumber(), link.out.data(), link.out.size(), MSG_NOSIGNAL)
             : ::write(link.fdNumber(), link.out.data(), link.out.size());
         if (n > 0) {
@@ -356,7 +423,7 @@ void SimServer::flush(Link& link, Clock::time_point now)
                 link.out.clear();
             return;
         }
-        if (link.kind == Link::Kind::Tcp)
+        if (link.kind != Link::Kind::Rtu)
             link.closed = true;
         link.out.clear();
         return;
@@ -371,6 +438,13 @@ void SimServer::advanceDevices(Clock::time_point now)
     const double whole = std::floor(seconds);
     for (auto& device : m_devices)
         device->advance(static_cast<int>(std::min(whole, 3600.0)));
+    // The panels show the new second; a program that has not taken the last update yet gets
+    // the changes later, all at once.
+    for (auto& link : m_links)
+        if (link->kind == Link::Kind::Panel && link->out.empty()) {
+            const auto update = link->panel->refresh();
+            link->out.insert(link->out.end(), update.begin(), update.end());
+        }
     m_processClock += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(whole / m_timeScale));
 }
 

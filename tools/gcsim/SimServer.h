@@ -2,6 +2,7 @@
 
 #include "tools/gcsim/SerialLine.h"
 #include "tools/gcsim/SimDevice.h"
+#include "tools/gcsim/SimVncSession.h"
 #include "core/base/UniqueFd.h"
 
 #include <chrono>
@@ -42,11 +43,17 @@ public:
     // Before start: adds a device on a serial line or a new pseudo-terminal.
     std::string addRtuDevice(std::shared_ptr<SimDevice> device, const SimSerialConfig& line);
 
+    // Before start: serves device `device`'s front-panel display on host:port (port 0: any free
+    // port) with the panel password `password` (empty: any password is accepted).
+    std::string addVncPanel(std::size_t device, const std::string& host, int port, std::string password);
+
     // Before start: receives one line per request and what the device did with it (on the
     // server's thread).
     void setTrace(std::function<void(const std::string&)> trace);
 
     const std::vector<SimEndpoint>& endpoints() const { return m_endpoints; }
+    // The front-panel endpoints, in the order they were added (`device` says whose).
+    const std::vector<SimEndpoint>& panelEndpoints() const { return m_panelEndpoints; }
     SimDevice& device(std::size_t i) { return *m_devices.at(i); }
     std::size_t deviceCount() const { return m_devices.size(); }
 
@@ -61,7 +68,7 @@ private:
         bool close = false;
     };
     struct Link {
-        enum class Kind { Listener, Tcp, Rtu };
+        enum class Kind { Listener, Tcp, Rtu, PanelListener, Panel };
         Kind kind = Kind::Tcp;
         UniqueFd fd;         // listener or connection; RTU lines use `line`
         std::unique_ptr<SerialLine> line;
@@ -70,12 +77,16 @@ private:
         std::vector<std::uint8_t> out;
         std::deque<Pending> pending;
         Clock::time_point lastInput{};
+        std::string panelPassword;              // PanelListener
+        std::unique_ptr<SimVncSession> panel;   // Panel
         bool closed = false;
         int fdNumber() const { return line ? line->fd() : fd.get(); }
     };
 
     void run(std::stop_token stop);
     void acceptOn(Link& listener);
+    void readPanel(Link& link, Clock::time_point now);
+    static bool isListener(const Link& link) { return link.kind == Link::Kind::Listener || link.kind == Link::Kind::PanelListener; }
     void readFrom(Link& link, Clock::time_point now);
     void takeTcpFrames(Link& link, Clock::time_point now);
     void takeRtuFrames(Link& link, Clock::time_point now, bool lineQuiet);
@@ -91,6 +102,7 @@ private:
     double m_timeScale;
     std::vector<std::shared_ptr<SimDevice>> m_devices;
     std::vector<SimEndpoint> m_endpoints;
+    std::vector<SimEndpoint> m_panelEndpoints;
     std::vector<std::unique_ptr<Link>> m_links;
     UniqueFd m_wake;
     Clock::time_point m_processClock{};

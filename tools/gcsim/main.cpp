@@ -94,6 +94,14 @@ int main(int argc, char** argv)
             return 1;
         }
         versions.push_back(version);
+        if (setup.vncPort >= 0) {
+            const std::string host = setup.kind == SimEndpoint::Kind::Tcp ? setup.host : "127.0.0.1";
+            if (auto panelError = server.addVncPanel(server.deviceCount() - 1, host, setup.vncPort, setup.vncPassword);
+                !panelError.empty()) {
+                std::fprintf(stderr, "gcsim: %s: front panel: %s\n", setup.device.name.c_str(), panelError.c_str());
+                return 1;
+            }
+        }
     }
     if (options.trace) {
         server.setTrace([](const std::string& line) {
@@ -102,8 +110,13 @@ int main(int argc, char** argv)
         });
     }
     server.start();
-    for (std::size_t i = 0; i < options.devices.size(); ++i)
-        std::printf("%s\n", describe(options.devices[i], server.endpoints()[i], versions[i]).c_str());
+    for (std::size_t i = 0; i < options.devices.size(); ++i) {
+        std::string line = describe(options.devices[i], server.endpoints()[i], versions[i]);
+        for (const SimEndpoint& panel : server.panelEndpoints())
+            if (panel.device == i)
+                line += ", front panel " + panel.host + ":" + std::to_string(panel.port);
+        std::printf("%s\n", line.c_str());
+    }
     std::printf("gcsim: %zu device(s) running; stop with Ctrl+C\n", options.devices.size());
     std::fflush(stdout);
 

@@ -16,6 +16,7 @@
 #include "ui/live/CLiveValueService.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
+#include "ui/remote/RegisterRemote.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/shell/CMainFrame.h"
@@ -88,10 +89,19 @@ void CProgramDeviceEvents::History(const qrn::CDevice& device, const std::string
 
 CProgram::CProgram(qrn::CQRNViewGCApp& app) : m_app(app), m_events(app)
 {
-    m_access = std::make_unique<qrn::CBoundAccessControl>(m_app.SettingsStore(), m_app.History());
-    m_access->Access().AddObserver([this](int, const std::string&) { m_app.Broadcast(qrn::kMsgAccessLevelChanged); });
     bindStartupUi(m_app.ui, nullptr);
     bindSteps();
+}
+
+qrn::CBoundAccessControl& CProgram::boundAccess()
+{
+    // The settings store and the history log exist only once start-up has opened them, after
+    // this object was made: the binding is made on first use, which comes later.
+    if (!m_access) {
+        m_access = std::make_unique<qrn::CBoundAccessControl>(m_app.SettingsStore(), m_app.History());
+        m_access->Access().AddObserver([this](int, const std::string&) { m_app.Broadcast(qrn::kMsgAccessLevelChanged); });
+    }
+    return *m_access;
 }
 
 CProgram::~CProgram()
@@ -134,8 +144,8 @@ void CProgram::bindSteps()
         m_timer.start(1000);
     };
     s.logIn = [this](qrn::CQRNViewGCApp&, const std::string& level, const std::string& password) {
-        m_access->ReloadMasterDigests(); // the installation's digests, now that the settings are loaded
-        m_access->Access().LoginFromCommandLine(level, password);
+        boundAccess().ReloadMasterDigests(); // the installation's digests, now that the settings are loaded
+        boundAccess().Access().LoginFromCommandLine(level, password);
     };
     s.deviceUnits = [this] {
         std::vector<qrn::sDeviceUnitInfo> units;
@@ -288,7 +298,7 @@ bool CProgram::completeDevices()
     createSite();
     m_site->siteName = m_app.SiteName();
     m_siteServices.site = m_site.get();
-    m_siteServices.access = &m_access->Access();
+    m_siteServices.access = &boundAccess().Access();
     m_siteServices.settings = &m_app.Settings();
     m_siteServices.settingsStore = &m_app.SettingsStore();
     m_siteServices.appDataFolder = QString::fromStdString(m_app.Folders().AppDataFolder);
@@ -296,7 +306,7 @@ bool CProgram::completeDevices()
         return !m_windows || m_windows->mayRemoveDevice(handleOf(&device));
     };
     if (hasDisplay())
-        return completeDevicesAtStart(nullptr, m_siteServices, m_access->Access().Level()) && !m_site->Devices().empty();
+        return completeDevicesAtStart(nullptr, m_siteServices, boundAccess().Access().Level()) && !m_site->Devices().empty();
     if (m_site->Devices().empty()) {
         if (m_app.ui.warn)
             m_app.ui.warn(qrn::FillText(qrn::LoadText(2915), {m_app.SiteName()}));
@@ -356,11 +366,11 @@ void CProgram::openMainWindow()
                          QString::fromStdString(m_app.UserDataFolder())});
     m_shell->setLanguage(m_app.Language().Current());
     m_shell->setSite(QString::fromStdString(m_app.SiteName()), !m_app.CommandLine().deviceOnCommandLine);
-    m_shell->setAccessLevelSource([this] { return m_access->Access().Level(); });
+    m_shell->setAccessLevelSource([this] { return boundAccess().Access().Level(); });
     m_shell->userSettingsHooks().setLanguage = [this](int language) { m_app.SetLanguage(language); };
     m_shell->userSettingsHooks().deviceUnits = m_app.steps.deviceUnits;
     m_shell->userSettingsHooks().setDdeServer = [this](bool on) { setLiveValueService(on); };
-    m_access->ReloadMasterDigests();
+    boundAccess().ReloadMasterDigests();
     m_matrix.setLanguage(m_app.Language().Current());
 
     m_windows = std::make_unique<CWindowManager>(*m_shell);
@@ -425,6 +435,8 @@ void CProgram::registerScreens()
              CStatusBitsWindows::save(*static_cast<CDlgDeviceStatusBits*>(window), element);
          },
          [this](xmlNodePtr element) { m_statusBits->restore(element); }});
+    m_remoteServices.devices = m_deviceList.get();
+    registerRemoteScreen(*m_shell, m_remoteServices);
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

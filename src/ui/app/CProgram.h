@@ -7,6 +7,7 @@
 #include "ui/controls/CQtTranslation.h"
 #include "ui/errors/ErrorScreens.h"
 #include "ui/overview/OverviewServices.h"
+#include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
 #include "ui/values/ValueScreens.h"
 
@@ -73,10 +74,11 @@ public:
 
     qrn::CVariableMatrix& matrix() { return m_matrix; }
     qrn::CSiteStore* site() { return m_site.get(); }
-    qrn::CAccessControl& access() { return m_access->Access(); }
+    qrn::CAccessControl& access() { return boundAccess().Access(); }
     CWindowManager* windows() { return m_windows.get(); }
 
 private:
+    qrn::CBoundAccessControl& boundAccess();
     void bindSteps();
     bool loadMatrix();
     void exportMatrix();
@@ -111,6 +113,7 @@ private:
     sValueScreenServices m_valueServices;
     sErrorScreenServices m_errorServices;
     sOverviewServices m_overviewServices;
+    sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
     QTimer m_timer;
 };

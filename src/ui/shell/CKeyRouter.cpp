@@ -44,6 +44,9 @@ bool CKeyRouter::keepsKey(const QWidget* focus, int key)
 {
     if (!focus)
         return true;
+    // A widget that hands every key on (the remote device display) says so by this property.
+    if (focus->property(kKeepsAllKeysProperty).toBool())
+        return true;
     if (qobject_cast<const QAbstractItemView*>(focus) || qobject_cast<const QTextEdit*>(focus)
         || qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSlider*>(focus))
         return true;

@@ -14,6 +14,8 @@ class CKeyRouter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Set to true on a widget that needs every key for itself.
+    static constexpr const char* kKeepsAllKeysProperty = "qrnKeepsAllKeys";
 
     // Whether a focused widget keeps a key for itself.
     static bool keepsKey(const QWidget* focus, int key);

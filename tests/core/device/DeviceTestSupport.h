@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <random>
 #include <string>
@@ -84,7 +85,11 @@ inline CVariableMatrix& shippedMatrix()
 // `speed` times the clock.
 class SimPeer {
 public:
-    SimPeer(sim::SimDeviceConfig config, double speed) : server(speed)
+    // With `panelPassword` the device also serves its front panel (an empty password lets any
+    // password in); `trace` receives the server's trace lines.
+    SimPeer(sim::SimDeviceConfig config, double speed, std::optional<std::string> panelPassword = std::nullopt,
+            std::function<void(const std::string&)> trace = {})
+        : server(speed)
     {
         sim::SimMatrix simMatrix;
         EXPECT_EQ(simMatrix.load(stagedProgramFolder()), "");
@@ -93,6 +98,12 @@ public:
         EXPECT_EQ(simMatrix.layout(version, layout), "");
         device = std::make_shared<sim::SimDevice>(config, layout, version);
         EXPECT_EQ(server.addTcpDevice(device, "127.0.0.1", 0), "");
+        if (panelPassword) {
+            EXPECT_EQ(server.addVncPanel(0, "127.0.0.1", 0, *panelPassword), "");
+            panelPort = server.panelEndpoints().at(0).port;
+        }
+        if (trace)
+            server.setTrace(std::move(trace));
         server.start();
         port = server.endpoints().at(0).port;
     }
@@ -101,6 +112,7 @@ public:
     sim::SimServer server;
     std::shared_ptr<sim::SimDevice> device;
     int port = 0;
+    int panelPort = 0; // 0: no front panel
 };
 
 // A living device without scheduled errors: the tests set them.

@@ -67,6 +67,8 @@ const BadLine kBadLines[] = {
     {{"--listen", "h:1,exchange=60"}, "--listen h:1: exchange=60: expected SECONDS:NUMBER"},
     {{"--speed", "0", "--listen", "h:1"}, "--speed needs"},
     {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+    {{"--listen", "h:1,vnc=70000"}, "--listen h:1: vnc=70000: expected a number 0..65535"},
+    {{"--listen", "h:1,vnc=5900", "--listen", "h:2,vnc=5900"}, "two front panels on port 5900"},
 };
 
 class BadCommandLines : public ::testing::TestWithParam<BadLine> {};
@@ -79,6 +81,21 @@ TEST_P(BadCommandLines, AreRefusedWithAReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLines, ::testing::ValuesIn(kBadLines));
+
+TEST(SimOptions, AFrontPanelIsServedOnlyWhenAsked)
+{
+    SimOptions options;
+    ASSERT_EQ(parseSimOptions({"--defaults", "vnc=0", "--listen", "h:1", "--listen", "h:2,vnc=4831,vncpassword=front5820",
+                               "--listen", "h:3,vnc=0", "--listen", "h:4"}, options), "");
+    EXPECT_EQ(options.devices[0].vncPort, 0);
+    EXPECT_EQ(options.devices[0].vncPassword, "");
+    EXPECT_EQ(options.devices[1].vncPort, 4831);
+    EXPECT_EQ(options.devices[1].vncPassword, "front5820");
+    EXPECT_EQ(options.devices[2].vncPort, 0) << "two free ports never clash";
+    SimOptions plain;
+    ASSERT_EQ(parseSimOptions({"--listen", "h:1"}, plain), "");
+    EXPECT_EQ(plain.devices[0].vncPort, -1);
+}
 
 TEST(SimOptions, HelpNeedsNoDevice)
 {

@@ -111,8 +111,15 @@ TEST(SimProcess, WarningsAndErrorsComeAndGoOnTheirSchedule)
     device->advance(60);
     EXPECT_EQ(number(*device, "ErrorTab_1"), 0);
     EXPECT_EQ(number(*device, "WarnStatus"), 0);
+    // The injector temperature warning (number 23 = ErrorTab_1 bit 7, status bit 1) at 240..284 s:
+    // alone, "WarnStatus" is 2, which the dashboard shows as a steady warning lamp.
+    device->advance(60);
+    EXPECT_EQ(number(*device, "ErrorTab_1"), 1 << 7);
+    EXPECT_EQ(number(*device, "WarnStatus"), 2);
+    device->advance(50);
+    EXPECT_EQ(number(*device, "WarnStatus"), 0);
     // The column error (number 0 = ErrorTab_0 bit 0) at 600..644 s.
-    device->advance(420);
+    device->advance(310);
     EXPECT_EQ(number(*device, "ErrorTab_0"), 1 << 0);
     EXPECT_EQ(number(*device, "ErrorStatus"), 1 << 0);
 }

@@ -52,6 +52,12 @@ QStringList matrixTexts(int language)
         if (line.startsWith('#') || fields.size() < 20)
             continue;
         texts << fields[17 + language].trimmed() << fields[10].trimmed();
+        // A menu variable's value is one of its option texts of the language.
+        if (fields[4] == QStringLiteral("Menue")) {
+            QString options = fields[11 + language].trimmed();
+            options.remove('{').remove('}');
+            texts << options.split('|');
+        }
     }
     texts.removeAll(QString());
     return texts;
@@ -116,7 +122,10 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
     const QStringList data{QStringLiteral("GC-Nord"), QStringLiteral("GC-Ost"), QStringLiteral("Verdichterstation Nord"),
                            QStringLiteral("Stadtwerke Musterstadt"), QStringLiteral("Emden"),
                            QStringLiteral("Deutschland"), QStringLiteral("bar"), QStringLiteral("°C"),
-                           QStringLiteral("???"), QStringLiteral("kWh/m3"), QString::fromUtf8("кВт·ч/м3")};
+                           QStringLiteral("???"), QStringLiteral("kWh/m3"), QString::fromUtf8("кВт·ч/м3"),
+                           // The device's own texts (the simulator names its streams in German).
+                           QStringLiteral("Pfad 1"), QStringLiteral("Pfad 2"), QStringLiteral("Pfad 3"),
+                           QStringLiteral("Pfad 4"), QStringLiteral("Pfad 5"), QStringLiteral("Pfad 6")};
     ui::CQtTranslation qt;
     for (const int language : {0, 1, 2, 0}) {
         SCOPED_TRACE(testing::Message() << "language " << language);

@@ -34,10 +34,12 @@ public:
 // A simulator (SimPeer of the device tests) whose process clock runs `timeScale` times real time,
 // without scheduled errors; a tiny scale holds the process still so that the values a test sets
 // stay.
-inline std::unique_ptr<SimPeer> quietPeer(sim::SimDeviceConfig config, double timeScale)
+inline std::unique_ptr<SimPeer> quietPeer(sim::SimDeviceConfig config, double timeScale,
+                                          std::optional<std::string> panelPassword = std::nullopt,
+                                          std::function<void(const std::string&)> trace = {})
 {
     config.process.eventPeriodSeconds = 0;
-    return std::make_unique<SimPeer>(config, timeScale);
+    return std::make_unique<SimPeer>(config, timeScale, std::move(panelPassword), std::move(trace));
 }
 
 inline constexpr double kStill = 1e-6;
@@ -68,7 +70,8 @@ public:
             refusing.push_back(std::make_unique<RefusingPort>());
             port = refusing.back()->Port();
         } else {
-            peers.push_back(quietPeer(*config, timeScale));
+            peers.push_back(scheduledEvents ? std::make_unique<SimPeer>(*config, timeScale, panelPassword, trace)
+                                            : quietPeer(*config, timeScale, panelPassword, trace));
             port = peers.back()->port;
         }
         devices.push_back(std::make_unique<CDevice>(name, messwerknr, state, model, messages, events));
@@ -107,6 +110,12 @@ public:
     CMessageLists messages;
     RecordingEvents events;
     CValueModel model{shippedMatrix()};
+    // Devices added from now on serve their front panel with this password (none: no panel), and
+    // their servers' trace lines go to `trace`.
+    std::optional<std::string> panelPassword;
+    std::function<void(const std::string&)> trace;
+    // Devices added from now on keep the warnings and errors of their schedule.
+    bool scheduledEvents = false;
     std::vector<std::unique_ptr<SimPeer>> peers;
     std::vector<std::unique_ptr<RefusingPort>> refusing; // ports of devices that never answer
     std::vector<std::unique_ptr<CDevice>> devices;

@@ -113,6 +113,8 @@ TEST(KeyRouter, ControlsKeepTheKeysTheyUse)
     QLineEdit line(&host);
     QComboBox combo(&host);
     QPushButton button(&host);
+    QWidget display(&host); // a widget that hands every key on, as the remote device display
+    display.setProperty(CKeyRouter::kKeepsAllKeysProperty, true);
     struct {
         QWidget* focus;
         int key;
@@ -120,7 +122,8 @@ TEST(KeyRouter, ControlsKeepTheKeysTheyUse)
     } cases[] = {
         {&grid, Qt::Key_PageDown, true},   {&grid, Qt::Key_Left, true},     {&multiLine, Qt::Key_Up, true},
         {&line, Qt::Key_Left, true},       {&line, Qt::Key_PageDown, false}, {&combo, Qt::Key_Down, true},
-        {&combo, Qt::Key_Right, false},    {&button, Qt::Key_PageUp, false},
+        {&combo, Qt::Key_Right, false},    {&button, Qt::Key_PageUp, false},  {&display, Qt::Key_PageUp, true},
+        {&display, Qt::Key_Down, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CKeyRouter::keepsKey(c.focus, c.key), c.keeps) << c.focus->metaObject()->className() << " " << c.key;
