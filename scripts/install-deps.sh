@@ -3,14 +3,15 @@
 # Only Debian's package archive is used.
 set -euo pipefail
 
-# build: compilers, CMake, the core's libraries, Qt (Qt6Gui's CMake package needs the GL headers);
+# build: compilers, CMake, the core's libraries (libcurl for the device's HTTP side), Qt (Qt6Gui's CMake package needs the GL headers);
+# tests and simulator: libmicrohttpd serves the simulated devices' HTTP side;
 # tests: GoogleTest, libmodbus as an independent Modbus peer, python3 as an independent CSV reader;
 # benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime.
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-dev zlib1g-dev libpcre2-dev libssl-dev
+  libxml2-dev zlib1g-dev libpcre2-dev libssl-dev libcurl4-openssl-dev libmicrohttpd-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   libmodbus-dev python3
 )
