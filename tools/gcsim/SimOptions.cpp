@@ -53,6 +53,11 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
 
     if (key == "echo" && (value.empty() || value == "1" || value == "on")) {
         f.echo = true;
+    } else if (key == "http") {
+        if (number(0, 65535))
+            setup.httpPort = static_cast<int>(n);
+    } else if (key == "archivepw") {
+        d.archivePassword = value;
     } else if (key == "name") {
         d.name = value;
     } else if (key == "version") {
@@ -285,6 +290,11 @@ Device settings (comma-separated after the address):
   events=S|off        warnings and errors come and go on this time scale (default 300 s)
   noise=N             start value of the noise generator (same value, same run)
   exchange=S:N        after S seconds report measuring unit number N (an exchanged device)
+  http=PORT           serve the device's web pages on HOST:PORT (0: any free port, printed):
+                      /protected/getevtlog?typ=bin and /protected/getparlog?typ=bin (the event
+                      and parameter archives, basic authentication as user "gcuser") and
+                      errorlog (the current errors as a page)
+  archivepw=TEXT      password of the archives (default gcarchiv)
 Faults:
   latency=MS          answer every request MS milliseconds late
   drop=N              close the connection instead of answering every N-th request

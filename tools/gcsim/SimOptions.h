@@ -15,6 +15,7 @@ struct SimDeviceSetup {
     int port = 502;
     SimSerialConfig serial;
     SimDeviceConfig device;
+    int httpPort = -1;      // web server of the device on host:httpPort (0: any free port; -1: none)
     bool operator==(const SimDeviceSetup&) const = default;
 };
 

@@ -1,5 +1,6 @@
 // gcsim: simulated GC5820 analysers and GC5830 gateways on loopback addresses and serial lines.
 
+#include "tools/gcsim/SimHttpServer.h"
 #include "tools/gcsim/SimMatrix.h"
 #include "tools/gcsim/SimOptions.h"
 #include "tools/gcsim/SimServer.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
 
     SimServer server(options.speed);
     std::vector<int> versions;
+    std::vector<std::unique_ptr<SimHttpServer>> webServers(options.devices.size());
     for (SimDeviceSetup& setup : options.devices) {
         const int version = setup.device.matrixVersion ? setup.device.matrixVersion : matrix.newestVersion();
         std::vector<SimVariable> layout;
@@ -94,6 +96,14 @@ int main(int argc, char** argv)
             return 1;
         }
         versions.push_back(version);
+        if (setup.httpPort >= 0) {
+            auto web = std::make_unique<SimHttpServer>(device, setup.host);
+            if (auto webError = web->start(setup.httpPort); !webError.empty()) {
+                std::fprintf(stderr, "gcsim: %s: %s\n", setup.device.name.c_str(), webError.c_str());
+                return 1;
+            }
+            webServers[versions.size() - 1] = std::move(web);
+        }
     }
     if (options.trace) {
         server.setTrace([](const std::string& line) {
@@ -102,13 +112,18 @@ int main(int argc, char** argv)
         });
     }
     server.start();
-    for (std::size_t i = 0; i < options.devices.size(); ++i)
-        std::printf("%s\n", describe(options.devices[i], server.endpoints()[i], versions[i]).c_str());
+    for (std::size_t i = 0; i < options.devices.size(); ++i) {
+        std::string line = describe(options.devices[i], server.endpoints()[i], versions[i]);
+        if (webServers[i])
+            line += ", HTTP " + webServers[i]->host() + ":" + std::to_string(webServers[i]->port());
+        std::printf("%s\n", line.c_str());
+    }
     std::printf("gcsim: %zu device(s) running; stop with Ctrl+C\n", options.devices.size());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    webServers.clear();
     server.stop();
     std::printf("gcsim: stopped (%s)\n", received == SIGINT ? "SIGINT" : "SIGTERM");
     return 0;
