@@ -5,6 +5,7 @@
 #include "core/errors/CErrorTable.h"
 #include "core/matrix/CVariableMatrix.h"
 #include "ui/errors/ErrorScreens.h"
+#include "ui/logs/LogScreens.h"
 #include "ui/overview/OverviewServices.h"
 #include "ui/sites/SiteDialogs.h"
 #include "ui/values/ValueScreens.h"
@@ -91,6 +92,7 @@ private:
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;
     sErrorScreenServices m_errorServices;
+    sLogScreenServices m_logServices;
     sOverviewServices m_overviewServices;
     sSiteServices m_siteServices;
     QTimer m_timer;

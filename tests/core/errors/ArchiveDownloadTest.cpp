@@ -53,18 +53,17 @@ struct User {
     }
 };
 
-Device deviceWithEvents()
+void putEvents(Device& d)
 {
-    Device d;
     test::EventRing ring(3, 1, 0);
     ring.slot(1, kT0, u"+W Druck").slot(2, kT0 + 10, u"-W Druck").slot(0, kT0 + 20, u"Neustart");
     d.eventArchive = bytesOf(ring.bytes);
-    return d;
 }
 
 TEST(ArchiveDownload, StoredPasswordFetchesTheEventRows)
 {
-    Device device = deviceWithEvents();
+    Device device;
+    putEvents(device);
     User user;
     CEvtLog log(device.source("geheim"), user.handlers());
     sLogTable table;
@@ -81,7 +80,8 @@ TEST(ArchiveDownload, StoredPasswordFetchesTheEventRows)
 
 TEST(ArchiveDownload, UnauthorizedAsksForThePasswordAndRepeats)
 {
-    Device device = deviceWithEvents();
+    Device device;
+    putEvents(device);
     User user;
     user.answers = {std::string("falsch"), std::string("geheim")};
     CEvtLog log(device.source(""), user.handlers());
@@ -96,7 +96,8 @@ TEST(ArchiveDownload, UnauthorizedAsksForThePasswordAndRepeats)
 TEST(ArchiveDownload, CancelledPromptEndsTheDownload)
 {
     // Going on without a password would only bring the next 401 and the next prompt.
-    Device device = deviceWithEvents();
+    Device device;
+    putEvents(device);
     User user;
     CEvtLog log(device.source(""), user.handlers());
     sLogTable table;
@@ -149,7 +150,8 @@ TEST(ArchiveDownload, ParameterRowsNameTheVariableOrShowQuestionMarks)
 
 TEST(ArchiveDownload, TruncatedArchiveGivesAnEmptyListWithoutMessage)
 {
-    Device device = deviceWithEvents();
+    Device device;
+    putEvents(device);
     device.eventArchive.pop_back();
     User user;
     CEvtLog log(device.source("geheim"), user.handlers());

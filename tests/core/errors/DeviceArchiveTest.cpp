@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkCase{u"+ x text", "", "+ x text"},
                     MarkCase{u"*A text", "", "*A text"},
                     MarkCase{u"Neustart", "", "Neustart"},
-                    MarkCase{u"", "", ""}));
+                    MarkCase{u"", "", ""}),
+    [](const auto& info) { return "Message" + std::to_string(info.index); });
 
 TEST(EventArchive, MarksAndTimesReachTheEntries)
 {
@@ -185,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TimeCase{0, "???", "???"},
                     TimeCase{-1, "???", "???"},
                     TimeCase{INT64_MAX, "???", "???"},
-                    TimeCase{INT64_MIN, "???", "???"}));
+                    TimeCase{INT64_MIN, "???", "???"}),
+    [](const auto& info) { return "Time" + std::to_string(info.index); });
 
 TEST(ParameterArchive, ValidEntriesInTheirOrder)
 {
