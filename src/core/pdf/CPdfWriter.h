@@ -15,8 +15,9 @@ struct sPageSize {
 };
 
 inline constexpr double kPointsPerCm = 28.3465;
-inline constexpr sPageSize kA4Portrait{21.0 * kPointsPerCm, 29.7 * kPointsPerCm};
-inline constexpr sPageSize kA4Landscape{29.7 * kPointsPerCm, 21.0 * kPointsPerCm};
+// 210 x 297 mm in points.
+inline constexpr sPageSize kA4Portrait{595.2756, 841.8898};
+inline constexpr sPageSize kA4Landscape{841.8898, 595.2756};
 
 // Writes a PDF document: pages of a given size, text in a named font and size (any Unicode text,
 // Cyrillic included), lines, rectangles and JPEG images, drawn with cairo and pango so that the
