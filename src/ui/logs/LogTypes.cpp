@@ -20,13 +20,16 @@ int logTypeOfListText(const QString& text)
     return kLogNone;
 }
 
+// A full date and time in the grid's font needs more than the 125 pixels of the old layout.
+constexpr int kTimeWidth = 150;
+
 sLogColumns logColumns(int type)
 {
     switch (type) {
-    case kLogHistory: return {{125, 150, 100}, 1};
-    case kLogParameters: return {{125, 90, 120}, 2};
-    case kLogEvents: return {{125, 70}, 1};
-    case kLogMessages: return {{125, 150}, 1};
+    case kLogHistory: return {{kTimeWidth, 150, 100}, 1};
+    case kLogParameters: return {{kTimeWidth, 90, 160}, 2};
+    case kLogEvents: return {{kTimeWidth, 70}, 1};
+    case kLogMessages: return {{kTimeWidth, 150}, 1};
     default: return {};
     }
 }
