@@ -20,16 +20,20 @@ cmake --build build -j "$(nproc)"
 stage=build/stage
 host=${QRN_DEMO_HOST:-127.0.0.1}
 port=${QRN_DEMO_PORT:-15020}
+# Each device's web server (archives, error log page) listens 100 ports above its Modbus port.
+http=$((port + 100))
+archivepw=gcarchiv
 log=$(mktemp -t gcsim-demo.XXXXXX)
 
 # GC-Nord: analyser, newest matrix version; GC-Sued: older software, low word first;
 # GC-West: oldest software, warnings and errors come and go every two minutes;
 # Gateway: a GC5830 gateway (alternate access kinds).
 "$stage/bin/gcsim" \
-  --listen "$host:$port,name=GC-Nord,mwnr=4711" \
-  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712" \
-  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713" \
-  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714" \
+  --defaults "archivepw=$archivepw" \
+  --listen "$host:$port,name=GC-Nord,mwnr=4711,http=$http" \
+  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712,http=$((http + 1))" \
+  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713,http=$((http + 2))" \
+  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714,http=$((http + 3))" \
   >"$log" 2>&1 &
 gcsim_pid=$!
 
@@ -58,21 +62,23 @@ demo_home=$(realpath -m "${QRN_DEMO_HOME:-build/demo-home}")
 export XDG_DATA_HOME="$demo_home/data" XDG_CONFIG_HOME="$demo_home/config"
 mkdir -p "$XDG_DATA_HOME/QRNViewGC2.0" "$XDG_CONFIG_HOME/QRN" "$demo_home/documents"
 site_file="$XDG_DATA_HOME/QRNViewGC2.0/Demo-Anlage.xml"
-if [ ! -f "$site_file" ]; then
+# A demo site of an older demo run has no web ports yet: it is written afresh.
+if [ ! -f "$site_file" ] || ! grep -q '<httpport>' "$site_file"; then
   # Four simulated devices and one address where nothing answers ("keine Verbindung").
   device() {
     printf '    <device><name>%s</name><messwerknr>%s</messwerknr><state_messwerknr>1</state_messwerknr>' "$1" "$2"
-    printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport></device>\n' "$host" "$3"
+    printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport>' "$host" "$3"
+    printf '<http_password>%s</http_password><httpport>%s</httpport></device>\n' "$archivepw" "$4"
   }
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo '<site client="Stadtwerke Musterstadt" location="Übergabestation Nord" country="Deutschland" image_for_reports="">'
     echo '  <devices>'
-    device GC-Nord 4711 "$port"
-    device GC-Sued 4712 "$((port + 1))"
-    device GC-West 4713 "$((port + 2))"
-    device Gateway 4714 "$((port + 3))"
-    device GC-Ost 4715 "$((port + 9))"
+    device GC-Nord 4711 "$port" "$http"
+    device GC-Sued 4712 "$((port + 1))" "$((http + 1))"
+    device GC-West 4713 "$((port + 2))" "$((http + 2))"
+    device Gateway 4714 "$((port + 3))" "$((http + 3))"
+    device GC-Ost 4715 "$((port + 9))" "$((http + 9))"
     echo '  </devices>'
     echo '</site>'
   } >"$site_file"
