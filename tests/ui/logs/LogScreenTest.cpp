@@ -11,6 +11,8 @@
 #include "ui/logs/CGridLogs.h"
 #include "ui/logs/CScreenLogs.h"
 #include "ui/logs/LogTypes.h"
+#include "ui/shell/CMainFrame.h"
+#include "ui/values/ValueScreens.h"
 #include "ui/shell/CShellContext.h"
 #include "ui/values/CScreenValues.h"
 
@@ -258,6 +260,48 @@ TEST_F(LogScreen, MessageLogFollowsNewMessages)
     shell.notifyMessageListsChanged();
     EXPECT_EQ(rows(), before + 1);
     EXPECT_EQ(cell(rows() - 1, 2), "Timeout");
+}
+
+// In a main window as the program builds it: a value written on the value screen, then the log
+// tab with the device's event archive and its parameter archive.
+TEST_F(LogScreen, RegisteredInTheMainWindowAfterAWriteOnTheValueScreen)
+{
+    ui::sValueScreenServices valueServices;
+    ui::registerValueScreens(shell, valueServices);
+    ui::registerLogScreens(shell, services);
+    EXPECT_TRUE(shell.commands().has(ui::cmd::kDeviceErrorLog));
+    program.access.SetAccessLevel(kLevelConfigurator, "");
+    auto frame = std::make_unique<ui::CMainFrame>(shell, ui::handleOf(&program.device), ui::kNoDevice, ui::kScreenValues);
+    frame->resize(1280, 760);
+    frame->show();
+    auto* values = qobject_cast<ui::CScreenValues*>(frame->screen(ui::kScreenValues));
+    ASSERT_NE(values, nullptr);
+    const CDeviceValue* setPoint = program.find("SetColumnTemp_0");
+    ASSERT_TRUE(values->selectMenu(QString::fromStdString(
+        formatPrintf("%u.%u.0", setPoint->coordinate.part[0], setPoint->coordinate.part[1]))));
+    auto& model = values->grid().model();
+    int row = 0;
+    while (row < model.rowCount() && model.rows()[static_cast<std::size_t>(row)].variable != setPoint)
+        ++row;
+    ASSERT_LT(row, model.rowCount());
+    model.beginEdit(row);
+    ASSERT_TRUE(model.setData(model.index(row, ui::CGridValuesModel::kColValue), QStringLiteral("92,5"), Qt::EditRole));
+    ASSERT_TRUE(eventually([&] { return peer.device->value("SetColumnTemp_0")->number == 92.5; }));
+
+    frame->setCurrentScreen(ui::kScreenLogs);
+    auto* logs = qobject_cast<CScreenLogs*>(frame->screen(ui::kScreenLogs));
+    ASSERT_NE(logs, nullptr);
+    logs->chooseType(ui::kLogEvents);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return logs->filled() && !logs->reading(); }));
+    EXPECT_GT(logs->grid().model().rowCount(), 0);
+    SavePictureOnRequest(*frame, "logs_main_window_events");
+    logs->chooseType(ui::kLogParameters);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return logs->filled() && !logs->reading(); }));
+    ASSERT_EQ(logs->grid().model().rowCount(), 1);
+    EXPECT_EQ(logs->grid().model().cell(0, 4), "92.5");
+    SavePictureOnRequest(*frame, "logs_main_window_parameters");
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.reset();
 }
 
 TEST_F(LogScreen, LogTypeAndFiltersSurviveTheWindowConfiguration)
