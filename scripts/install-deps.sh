@@ -7,9 +7,9 @@ set -euo pipefail
 # the devices' web servers), Qt (Qt6Gui's CMake
 # package needs the GL headers); run time: the fonts that stand in for the layouts' "Arial" and
 # "Arial Unicode MS"; tests: GoogleTest, libmodbus as an independent Modbus peer, python3 as an
-# independent CSV reader, poppler's tools to read PDFs back; tests and simulator: libmicrohttpd
-# serves the simulated devices' web pages; benchmarks: Google Benchmark; fuzz
-# run: clang with its sanitizer and libFuzzer runtime.
+# independent CSV reader, poppler's tools to read PDFs back, a D-Bus daemon and gdbus for the
+# live-value service; tests and simulator: libmicrohttpd serves the simulated devices' web pages;
+# benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime.
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
@@ -18,7 +18,7 @@ packages=(
   libcurl4-openssl-dev libmicrohttpd-dev
   fonts-liberation2 fonts-dejavu-core
   qt6-base-dev qt6-svg-dev libgl-dev
-  libmodbus-dev python3 poppler-utils
+  libmodbus-dev python3 poppler-utils dbus libglib2.0-bin
 )
 
 missing=()

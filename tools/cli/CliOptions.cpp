@@ -27,7 +27,7 @@ bool toSeconds(const std::string& text, double& value)
     return true;
 }
 
-const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive"};
+const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "live"};
 
 } // namespace
 
@@ -48,6 +48,11 @@ std::string CliUsage()
            "  archive events|params [--csv FILE] [--archive-password PW] [--http-port N]\n"
            "                           the device's event or parameter archive over HTTP (port 80\n"
            "                           by default), printed or written as CSV; asks for nothing\n"
+           "  live get ITEM...         live values of a running program (its live-value service on\n"
+           "                           the session D-Bus); ITEM is MACRO:KIND[:DEVICE], KIND one of\n"
+           "                           W value, E unit, N name, K letter coordinate, DEVICE a name or\n"
+           "                           #index\n"
+           "  live watch ITEM... [--count n]   the values the program pushes once a second\n"
            "\n"
            "exit codes: 0 ok, 1 usage, 2 connection or identification failed, 3 refused,\n"
            "            4 write failed on the device, 5 matrix not loadable, 6 export not written\n";
@@ -145,6 +150,12 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         return "archive needs the device's address: --ip HOST";
     if ((o.command == "identify" || o.command == "status" || o.command == "list") && !o.args.empty())
         return o.command + " takes no arguments";
+    if (o.command == "live") {
+        if (o.args.size() < 2 || (o.args[0] != "get" && o.args[0] != "watch"))
+            return "live needs get or watch and at least one item MACRO:KIND[:DEVICE]";
+        out = o;
+        return {};
+    }
     const bool offlineList = o.command == "list" && o.matrixVersion >= 0;
     if (!offlineList && o.host.empty() == o.serialPort.empty())
         return "give the device with either --ip HOST[:PORT] or --port DEVICE";

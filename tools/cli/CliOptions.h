@@ -7,7 +7,7 @@ namespace qrn::cli {
 
 // The command line of qrnviewgc-cli.
 struct sCliOptions {
-    std::string command;              // identify, get, set, watch, status, list, archive
+    std::string command;              // identify, get, set, watch, status, list, archive, live
     std::vector<std::string> args;    // macros, or macro and value
     std::string host;                 // --ip HOST[:PORT]
     int tcpPort = 502;

@@ -1,6 +1,12 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliSession.h"
 
+#ifdef QRN_CLI_LIVE
+#include "tools/cli/CliLive.h"
+
+#include <QCoreApplication>
+#endif
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -31,5 +37,14 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    if (options.command == "live") {
+#ifdef QRN_CLI_LIVE
+        QCoreApplication app(argc, argv);
+        return RunLiveClient(options, std::cout, std::cerr, g_interrupted, QDBusConnection::sessionBus());
+#else
+        std::cerr << "qrnviewgc-cli: built without the live-value client\n";
+        return kExitSetup;
+#endif
+    }
     return RunCli(options, DefaultCliFolders(), std::cout, std::cerr, g_interrupted);
 }

@@ -15,9 +15,12 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
 #include "ui/devices/DeviceHandles.h"
+#include "ui/live/CLiveValueService.h"
+#include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
+#include "ui/shell/CWindowConfiguration.h"
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
 
@@ -78,7 +81,10 @@ CProgram::CProgram(qrn::CQRNViewGCApp& app) : m_app(app), m_events(app)
 
 CProgram::~CProgram()
 {
-    // Windows first (they read devices), then the devices with their workers.
+    // Windows and the live-value service first (they read devices), then the devices with their
+    // workers.
+    m_liveValues.reset();
+    m_windowConfiguration.reset();
     m_windows.reset();
     m_shell.reset();
     m_deviceList.reset();
@@ -89,12 +95,16 @@ void CProgram::bindSteps()
 {
     qrn::sStartupSteps& s = m_app.steps;
     s.loadMatrix = [this](qrn::CQRNViewGCApp&) { return loadMatrix(); };
+    s.setDdeServer = [this](qrn::CQRNViewGCApp&, bool on) { setLiveValueService(on); };
     s.exportMatrix = [this](qrn::CQRNViewGCApp&) { exportMatrix(); };
     s.openCommandLineDevice = [this](qrn::CQRNViewGCApp&, const std::string& file) { return openCommandLineDevice(file); };
     s.chooseSite = [this](qrn::CQRNViewGCApp&, const std::string& preselected) { return chooseSite(preselected); };
     s.loadSite = [this](qrn::CQRNViewGCApp&, const std::string& file) { return loadSite(file); };
     s.completeDevices = [this](qrn::CQRNViewGCApp&) { return completeDevices(); };
     s.waitForDevices = [this](qrn::CQRNViewGCApp&) { waitForDevices(); };
+    s.openWindowConfiguration = [this](qrn::CQRNViewGCApp&, const std::string& file) {
+        m_windowConfigurationFile = file; // opened with the first main window
+    };
     s.openMainWindow = [this](qrn::CQRNViewGCApp&) { openMainWindow(); };
     s.installMessageHook = [this](qrn::CQRNViewGCApp&) {
         if (m_windows)
@@ -180,7 +190,9 @@ void CProgram::createSite()
     m_site->siteName = m_app.SiteName();
     m_site->commandLineDeviceMode = m_app.CommandLine().deviceOnCommandLine;
     m_events.setSite(m_site.get());
-    m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice*, const std::string&) {
+    m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice* device, const std::string&) {
+        if (change == qrn::ESiteChange::DeviceRemoving && device && m_liveValues)
+            m_liveValues->removeDevice(*device);
         if (change == qrn::ESiteChange::DeviceList)
             m_app.Broadcast(qrn::kMsgDeviceListChanged);
     });
@@ -272,6 +284,26 @@ bool CProgram::completeDevices()
     return true;
 }
 
+void CProgram::setLiveValueService(bool on)
+{
+    if (!on) {
+        m_liveValues.reset(); // unregisters the service; every client's items end
+        return;
+    }
+    if (m_liveValues || !m_model || !m_site)
+        return;
+    auto devices = [this] {
+        std::vector<qrn::CDevice*> list;
+        for (const auto& device : m_site->Devices())
+            list.push_back(device.get());
+        return list;
+    };
+    m_liveValues = std::make_unique<CLiveValueService>(*m_model, devices, QDBusConnection::sessionBus());
+    // Without a session bus the program runs on; the service just is not there.
+    if (!m_liveValues->start())
+        m_app.MessageLists().AddDeviceMessage("", "%s", "live-value service: no session D-Bus or name taken");
+}
+
 void CProgram::waitForDevices()
 {
     // Up to about a second for the readers to identify their devices before the first window.
@@ -306,6 +338,7 @@ void CProgram::openMainWindow()
     m_shell->setAccessLevelSource([this] { return m_access->Access().Level(); });
     m_shell->userSettingsHooks().setLanguage = [this](int language) { m_app.SetLanguage(language); };
     m_shell->userSettingsHooks().deviceUnits = m_app.steps.deviceUnits;
+    m_shell->userSettingsHooks().setDdeServer = [this](bool on) { setLiveValueService(on); };
     m_access->ReloadMasterDigests();
     m_matrix.setLanguage(m_app.Language().Current());
 
@@ -317,7 +350,18 @@ void CProgram::openMainWindow()
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
+    // A window configuration given on the command line opens its windows; without a main window
+    // among them (or when it cannot be read) the default main window opens as well.
+    int opened = 0;
+    if (!m_windowConfigurationFile.empty()) {
+        const sParsedWindowConfiguration configuration =
+            ParseWindowConfiguration(QString::fromStdString(m_windowConfigurationFile));
+        if (!configuration.error.isEmpty() && m_app.ui.warn)
+            m_app.ui.warn(configuration.error.toStdString());
+        opened = m_windowConfiguration->open(configuration);
+    }
+    if (opened == 0)
+        m_windows->openMainWindow(0, m_app.Settings().Values().Startmaske);
 }
 
 void CProgram::registerScreens()
@@ -361,6 +405,19 @@ void CProgram::registerScreens()
     m_overviewServices.errorTablePath = m_app.Folders().AppDataFolder + "/gcfeh.csv";
     m_overviewServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
     m_statusBits = &registerOverviewScreens(*m_shell, m_overviewServices);
+    m_windowConfiguration = std::make_unique<CWindowConfiguration>(*m_shell, *m_windows);
+    m_windowConfiguration->addWindowKind(
+        {QStringLiteral("dlgdevicestatusbits"),
+         [this] {
+             QList<QWidget*> list;
+             for (CDlgDeviceStatusBits* window : m_statusBits->windows())
+                 list.append(window);
+             return list;
+         },
+         [](QWidget* window, xmlNodePtr element) {
+             CStatusBitsWindows::save(*static_cast<CDlgDeviceStatusBits*>(window), element);
+         },
+         [this](xmlNodePtr element) { m_statusBits->restore(element); }});
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

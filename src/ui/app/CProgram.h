@@ -24,6 +24,8 @@ class CValueModel;
 
 namespace qrn::ui {
 
+class CLiveValueService;
+class CWindowConfiguration;
 class CShellContext;
 class CSiteDeviceList;
 class CStatusBitsWindows;
@@ -75,6 +77,7 @@ private:
     void registerScreens();
     bool askMissingValues();
     void waitForDevices();
+    void setLiveValueService(bool on);
     void openMainWindow();
     void deviceHousekeeping();
     void stopDevices();
@@ -84,10 +87,13 @@ private:
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;
     std::unique_ptr<qrn::CSiteStore> m_site;
+    std::unique_ptr<CLiveValueService> m_liveValues; // while the setting "enable_ddeserver" is on
     std::unique_ptr<qrn::CBoundAccessControl> m_access;
     std::unique_ptr<CSiteDeviceList> m_deviceList;
     std::unique_ptr<CShellContext> m_shell;
     std::unique_ptr<CWindowManager> m_windows;
+    std::unique_ptr<CWindowConfiguration> m_windowConfiguration;
+    std::string m_windowConfigurationFile; // given with --zqw
     CStatusBitsWindows* m_statusBits = nullptr;
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;

@@ -215,12 +215,17 @@ void CMainFrame::restoreScreens(xmlNodePtr element)
     }
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
+bool CMainFrame::mayClose()
 {
     // Every screen is asked; any "no" keeps the window.
     bool allowed = true;
     forEachScreen([&allowed](CScreen& s) { allowed = s.mayClose() && allowed; });
-    if (!allowed) {
+    return allowed;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!mayClose()) {
         event->ignore();
         return;
     }

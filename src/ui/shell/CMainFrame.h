@@ -35,6 +35,8 @@ public:
     // The device-chosen notification: kNoDevice selects all devices.
     void chooseDevice(DeviceHandle device);
     void runCommand(int commandId);
+    // Whether every screen lets the window close now (a running recording may refuse).
+    bool mayClose();
 
     CMainForm* form() const { return m_form; }
     CMainMenu* mainMenu() const { return m_menu; }

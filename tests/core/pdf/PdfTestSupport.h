@@ -2,8 +2,9 @@
 
 // Reads PDFs back with poppler's command-line tools, an implementation independent of the writer.
 
+#include "../app/TempDir.h"
+
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace qrn::test {
@@ -48,23 +49,7 @@ inline std::string pdfInfoValue(const std::string& path, const std::string& name
     return info.substr(start, info.find('\n', start) - start);
 }
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qrnpdf-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+// A folder of its own for a test's files.
+using ScratchFolder = TempDir;
 
 } // namespace qrn::test
