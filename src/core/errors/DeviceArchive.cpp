@@ -61,9 +61,10 @@ std::u16string ReadUtf16Field(std::span<const std::uint8_t> field, std::size_t u
     return text;
 }
 
-std::string Utf16ToUtf8Lenient(const std::u16string& text)
+std::string Utf16ToUtf8Lenient(std::u16string_view text)
 {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -80,11 +81,17 @@ std::string Utf16ToUtf8Lenient(const std::u16string& text)
 
 std::pair<std::string, std::string> SplitEventMark(const std::u16string& m)
 {
-    if (m.size() >= 3 && isMark(m[0]) && isClass(m[1]))
-        return {Utf16ToUtf8Lenient(std::u16string{m[0], u' ', m[1]}), Utf16ToUtf8Lenient(m.substr(2))};
-    if (m.size() >= 4 && isMark(m[0]) && m[1] == u' ' && isClass(m[2]))
-        return {Utf16ToUtf8Lenient(m.substr(0, 3)), Utf16ToUtf8Lenient(m.substr(3))};
-    return {"", Utf16ToUtf8Lenient(m)};
+    const std::u16string_view text(m);
+    std::size_t markLength = 0;
+    if (text.size() >= 3 && isMark(text[0]) && isClass(text[1]))
+        markLength = 2;
+    else if (text.size() >= 4 && isMark(text[0]) && text[1] == u' ' && isClass(text[2]))
+        markLength = 3;
+    if (markLength == 0)
+        return {"", Utf16ToUtf8Lenient(text)};
+    // The mark is written the same way for both forms: sign, blank, class letter.
+    std::string mark{static_cast<char>(text[0]), ' ', static_cast<char>(text[markLength - 1])};
+    return {std::move(mark), Utf16ToUtf8Lenient(text.substr(markLength))};
 }
 
 bool ArchiveTimePlausible(std::int64_t time)
@@ -118,6 +125,7 @@ std::optional<std::vector<sEventEntry>> ParseEventArchive(std::span<const std::u
         return std::nullopt;
 
     std::vector<sEventEntry> entries;
+    entries.reserve(oldest == 0 ? newest + 1 : capacity);
     for (std::size_t slot = oldest, walked = 0; walked < capacity; slot = (slot + 1) % capacity, ++walked) {
         const auto entry = bytes.subspan(kEventHeaderSize + slot * kEventEntrySize, kEventEntrySize);
         if (std::any_of(entry.begin(), entry.end(), [](std::uint8_t b) { return b != 0; })) {
