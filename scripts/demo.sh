@@ -23,6 +23,9 @@ port=${QRN_DEMO_PORT:-15020}
 # Each device's front panel (remote-control screen) listens ten ports above its Modbus port.
 panel=$((port + 10))
 panel_password=front5820
+# Each device's web server (archives, error log page) listens 100 ports above its Modbus port.
+http=$((port + 100))
+archivepw=gcarchiv
 log=$(mktemp -t gcsim-demo.XXXXXX)
 # QRN_DEMO_TRACE=1: the simulator prints every request and every front-panel event, and its
 # output is kept in build/demo-home/gcsim-trace.log when the demo ends.
@@ -31,12 +34,13 @@ trace=()
 
 # GC-Nord: analyser, newest matrix version; GC-Sued: older software, low word first;
 # GC-West: oldest software, warnings and errors come and go every two minutes;
-# Gateway: a GC5830 gateway (alternate access kinds). Every device shows its front panel.
-"$stage/bin/gcsim" "${trace[@]}" --defaults "vncpassword=$panel_password" \
-  --listen "$host:$port,name=GC-Nord,mwnr=4711,vnc=$panel" \
-  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712,vnc=$((panel + 1))" \
-  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713,vnc=$((panel + 2))" \
-  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714,vnc=$((panel + 3))" \
+# Gateway: a GC5830 gateway (alternate access kinds). Every device shows its front panel and serves
+# its web pages (archives, error log page).
+"$stage/bin/gcsim" "${trace[@]}" --defaults "vncpassword=$panel_password,archivepw=$archivepw" \
+  --listen "$host:$port,name=GC-Nord,mwnr=4711,vnc=$panel,http=$http" \
+  --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712,vnc=$((panel + 1)),http=$((http + 1))" \
+  --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713,vnc=$((panel + 2)),http=$((http + 2))" \
+  --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714,vnc=$((panel + 3)),http=$((http + 3))" \
   >"$log" 2>&1 &
 gcsim_pid=$!
 
@@ -68,24 +72,26 @@ demo_home=$(realpath -m "${QRN_DEMO_HOME:-build/demo-home}")
 export XDG_DATA_HOME="$demo_home/data" XDG_CONFIG_HOME="$demo_home/config"
 mkdir -p "$XDG_DATA_HOME/QRNViewGC2.0" "$XDG_CONFIG_HOME/QRN" "$demo_home/documents"
 site_file="$XDG_DATA_HOME/QRNViewGC2.0/Demo-Anlage.xml"
-# A site file of an older demo, written before the devices had front panels, is written anew.
-if [ ! -f "$site_file" ] || ! grep -q vnc_ipport "$site_file"; then
+# A site file of an older demo, written before the devices had front panels and web ports, is
+# written anew.
+if [ ! -f "$site_file" ] || ! grep -q vnc_ipport "$site_file" || ! grep -q '<httpport>' "$site_file"; then
   # Four simulated devices and one address where nothing answers ("keine Verbindung"). GC-Sued's
   # record keeps no panel password, so its remote-control screen asks for it (front5820).
   device() {
     printf '    <device><name>%s</name><messwerknr>%s</messwerknr><state_messwerknr>1</state_messwerknr>' "$1" "$2"
     printf '<mbisip>1</mbisip><mbadr>1</mbadr><ipadresse>%s</ipadresse><ipport>%s</ipport>' "$host" "$3"
-    printf '<vnc_password>%s</vnc_password><vnc_ipport>%s</vnc_ipport></device>\n' "$5" "$4"
+    printf '<vnc_password>%s</vnc_password><vnc_ipport>%s</vnc_ipport>' "$5" "$4"
+    printf '<http_password>%s</http_password><httpport>%s</httpport></device>\n' "$archivepw" "$6"
   }
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
     echo '<site client="Stadtwerke Musterstadt" location="Übergabestation Nord" country="Deutschland" image_for_reports="">'
     echo '  <devices>'
-    device GC-Nord 4711 "$port" "$panel" "$panel_password"
-    device GC-Sued 4712 "$((port + 1))" "$((panel + 1))" ""
-    device GC-West 4713 "$((port + 2))" "$((panel + 2))" "$panel_password"
-    device Gateway 4714 "$((port + 3))" "$((panel + 3))" "$panel_password"
-    device GC-Ost 4715 "$((port + 9))" "$((panel + 9))" "$panel_password"
+    device GC-Nord 4711 "$port" "$panel" "$panel_password" "$http"
+    device GC-Sued 4712 "$((port + 1))" "$((panel + 1))" "" "$((http + 1))"
+    device GC-West 4713 "$((port + 2))" "$((panel + 2))" "$panel_password" "$((http + 2))"
+    device Gateway 4714 "$((port + 3))" "$((panel + 3))" "$panel_password" "$((http + 3))"
+    device GC-Ost 4715 "$((port + 9))" "$((panel + 9))" "$panel_password" "$((http + 9))"
     echo '  </devices>'
     echo '</site>'
   } >"$site_file"

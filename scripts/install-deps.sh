@@ -3,18 +3,20 @@
 # Only Debian's package archive is used.
 set -euo pipefail
 
-# build: compilers, CMake, the core's libraries (cairo and pango write PDFs), Qt (Qt6Gui's CMake
+# build: compilers, CMake, the core's libraries (cairo and pango write PDFs, libcurl fetches from
+# the devices' web servers), Qt (Qt6Gui's CMake
 # package needs the GL headers); run time: the fonts that stand in for the layouts' "Arial" and
 # "Arial Unicode MS"; tests: GoogleTest, libmodbus as an independent Modbus peer, python3 as an
 # independent CSV reader, poppler's tools to read PDFs back, a D-Bus daemon and gdbus for the
-# live-value service; benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and
-# libFuzzer runtime; the program: Qt's own translations (the buttons of Qt's dialogs in German
-# and Russian).
+# live-value service; tests and simulator: libmicrohttpd serves the simulated devices' web pages;
+# benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime; the
+# program: Qt's own translations (the buttons of Qt's dialogs in German and Russian).
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev zlib1g-dev libpcre2-dev libssl-dev libcairo2-dev libpango1.0-dev
+  libcurl4-openssl-dev libmicrohttpd-dev
   fonts-liberation2 fonts-dejavu-core
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libmodbus-dev python3 poppler-utils dbus libglib2.0-bin

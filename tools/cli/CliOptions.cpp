@@ -27,7 +27,7 @@ bool toSeconds(const std::string& text, double& value)
     return true;
 }
 
-const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "live"};
+const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "live"};
 
 } // namespace
 
@@ -45,6 +45,9 @@ std::string CliUsage()
            "  status                   the device status table and the active error numbers\n"
            "  list                     variables of the device's matrix version (or of\n"
            "                           --matrix-version N without a device)\n"
+           "  archive events|params [--csv FILE] [--archive-password PW] [--http-port N]\n"
+           "                           the device's event or parameter archive over HTTP (port 80\n"
+           "                           by default), printed or written as CSV; asks for nothing\n"
            "  live get ITEM...         live values of a running program (its live-value service on\n"
            "                           the session D-Bus); ITEM is MACRO:KIND[:DEVICE], KIND one of\n"
            "                           W value, E unit, N name, K letter coordinate, DEVICE a name or\n"
@@ -52,7 +55,7 @@ std::string CliUsage()
            "  live watch ITEM... [--count n]   the values the program pushes once a second\n"
            "\n"
            "exit codes: 0 ok, 1 usage, 2 connection or identification failed, 3 refused,\n"
-           "            4 write failed on the device, 5 matrix not loadable\n";
+           "            4 write failed on the device, 5 matrix not loadable, 6 export not written\n";
 }
 
 std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& out)
@@ -106,6 +109,15 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         } else if (a == "--count") {
             if (!value(v) || !toInt(v, o.count, 1, 1000000000))
                 return "--count needs a number of rounds";
+        } else if (a == "--http-port") {
+            if (!value(v) || !toInt(v, o.httpPort, 1, 65535))
+                return "--http-port must be 1..65535";
+        } else if (a == "--archive-password") {
+            if (!value(o.archivePassword))
+                return "--archive-password needs the password";
+        } else if (a == "--csv") {
+            if (!value(o.csvFile) || o.csvFile.empty())
+                return "--csv needs a file name";
         } else if (a == "--matrix-version") {
             if (!value(v) || !toInt(v, o.matrixVersion, 0, 65535))
                 return "--matrix-version needs a version number";
@@ -132,6 +144,10 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         return o.command + " needs at least one macro";
     if (o.command == "set" && o.args.size() != 2)
         return "set needs a macro and a value";
+    if (o.command == "archive" && (o.args.size() != 1 || (o.args[0] != "events" && o.args[0] != "params")))
+        return "archive needs events or params";
+    if (o.command == "archive" && o.host.empty())
+        return "archive needs the device's address: --ip HOST";
     if ((o.command == "identify" || o.command == "status" || o.command == "list") && !o.args.empty())
         return o.command + " takes no arguments";
     if (o.command == "live") {

@@ -7,7 +7,7 @@ namespace qrn::cli {
 
 // The command line of qrnviewgc-cli.
 struct sCliOptions {
-    std::string command;              // identify, get, set, watch, status, list, live
+    std::string command;              // identify, get, set, watch, status, list, archive, live
     std::vector<std::string> args;    // macros, or macro and value
     std::string host;                 // --ip HOST[:PORT]
     int tcpPort = 502;
@@ -21,6 +21,9 @@ struct sCliOptions {
     int count = 0;                    // --count n (watch; 0 = until interrupted)
     double timeout = 15.0;            // --timeout seconds for identification and first data
     int matrixVersion = -1;           // --matrix-version N (list without a device)
+    int httpPort = 80;                // --http-port N (archive)
+    std::string archivePassword;      // --archive-password (archive)
+    std::string csvFile;              // --csv FILE (archive)
     bool help = false;
     bool operator==(const sCliOptions&) const = default;
 };
@@ -37,5 +40,6 @@ inline constexpr int kExitConnection = 2;  // no connection, not identified, dat
 inline constexpr int kExitRefused = 3;     // unknown variable, write gate, value refused, foreign device
 inline constexpr int kExitWriteFailed = 4; // the device did not take the write
 inline constexpr int kExitSetup = 5;       // the matrix cannot be loaded
+inline constexpr int kExitOutput = 6;      // the export file cannot be written
 
 } // namespace qrn::cli

@@ -13,6 +13,9 @@
 #include "core/device/CDeviceEvents.h"
 #include "core/device/CValueModel.h"
 #include "core/device/sDeviceReader.h"
+#include "core/errors/ArchiveRegisters.h"
+#include "core/errors/CLog_Base.h"
+#include "core/errors/LogExport.h"
 #include "core/matrix/CMatrixLoadError.h"
 #include "core/matrix/CMatrixTexts.h"
 #include "core/matrix/CVariableMatrix.h"
@@ -128,6 +131,8 @@ public:
             m_err << "error: " << m_device->Master().LastSettingsError() << "\n";
             return kExitUsage;
         }
+        if (c_isEventArchive())
+            return archive(); // the event archive names no variables: no identification needed
         const int identified = identify();
         if (identified != kExitOk)
             return identified;
@@ -143,10 +148,83 @@ public:
             return watch();
         if (c == "status")
             return status();
+        if (c == "archive")
+            return archive();
         return list(*m_device->Identity().matrixVersion, m_device->MatrixDevice());
     }
 
 private:
+    bool c_isEventArchive() const { return m_options.command == "archive" && m_options.args[0] == "events"; }
+
+    // Fetches an archive over HTTP; prints it as aligned columns or writes it as CSV.
+    int archive()
+    {
+        const sArchiveSource source{m_options.host, m_options.httpPort, m_options.archivePassword};
+        CLog_Base::sHandlers handlers;
+        std::string failure;
+        handlers.askPassword = [] { return std::optional<std::string>(); }; // a script is asked nothing
+        handlers.warn = [&](const std::string& text) { failure = text; };
+        std::unique_ptr<CLog_Base> log;
+        if (c_isEventArchive())
+            log = std::make_unique<CEvtLog>(source, handlers);
+        else
+            log = std::make_unique<CParLog>(source, handlers,
+                                            ArchiveRegisterLookup(m_device->Identity().matrixVersion, 0));
+        sLogTable table;
+        switch (ReadArchiveBlocking(*log, table)) {
+        case CLog_Base::EOutcome::Cancelled:
+            m_err << "error: the archive needs its password (--archive-password)\n";
+            return kExitRefused;
+        case CLog_Base::EOutcome::Failed:
+            m_err << "error: " << log->Url() << ": " << failure << "\n";
+            return kExitConnection;
+        default:
+            break;
+        }
+        if (!m_options.csvFile.empty()) {
+            if (const std::string error = ExportLogCsv(m_options.csvFile, table); !error.empty()) {
+                m_err << "error: " << error << "\n";
+                return kExitOutput;
+            }
+            m_out << table.rows.size() << " entries written to " << m_options.csvFile << "\n";
+            return kExitOk;
+        }
+        printTable(table);
+        return kExitOk;
+    }
+
+    void printTable(const sLogTable& table)
+    {
+        std::vector<std::size_t> widths(table.header.size(), 0);
+        auto measure = [&](const std::vector<std::string>& row) {
+            for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+                widths[i] = std::max(widths[i], Utf8Length(row[i]));
+        };
+        measure(table.header);
+        for (const auto& row : table.rows)
+            measure(row);
+        auto print = [&](const std::vector<std::string>& row) {
+            std::string line;
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                line += row[i];
+                if (i + 1 < row.size())
+                    line += std::string(widths[i] - Utf8Length(row[i]) + 2, ' ');
+            }
+            m_out << line << "\n";
+        };
+        print(table.header);
+        for (const auto& row : table.rows)
+            print(row);
+    }
+
+    static std::size_t Utf8Length(const std::string& text)
+    {
+        std::size_t n = 0;
+        for (unsigned char c : text)
+            n += (c & 0xC0) != 0x80;
+        return n;
+    }
+
     std::string deviceName() const
     {
         if (!m_options.serialPort.empty())

@@ -1,5 +1,8 @@
 #include "tools/gcsim/SimDevice.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace qrn::sim {
 
 namespace {
@@ -21,6 +24,90 @@ SimDevice::SimDevice(SimDeviceConfig config, std::vector<SimVariable> layout, in
 {
     m_process.initialise();
     publishIdentity();
+    replayEventHistory();
+}
+
+namespace {
+
+// Class letters of the event archive: A alarm (error), W warning, H hint.
+char classLetter(SimEvent::Kind kind)
+{
+    switch (kind) {
+    case SimEvent::Kind::Error: return 'A';
+    case SimEvent::Kind::Warning: return 'W';
+    case SimEvent::Kind::Hint: return 'H';
+    }
+    return 'W';
+}
+
+constexpr long kArchivedHistorySeconds = 2 * 3600;
+
+} // namespace
+
+void SimDevice::recordEvents(long elapsed, std::int64_t time)
+{
+    const std::vector<const SimEvent*> active = m_process.activeEventsAt(elapsed);
+    auto contains = [](const std::vector<const SimEvent*>& set, const SimEvent* e) {
+        return std::find(set.begin(), set.end(), e) != set.end();
+    };
+    for (const SimEvent* gone : m_archivedActive)
+        if (!contains(active, gone))
+            m_archives.addEvent(time, std::string("-") + classLetter(gone->kind) + " " + gone->text);
+    for (const SimEvent* came : active)
+        if (!contains(m_archivedActive, came))
+            m_archives.addEvent(time, std::string("+") + classLetter(came->kind) + " " + came->text);
+    m_archivedActive = active;
+}
+
+void SimDevice::replayEventHistory()
+{
+    // A device that has run for a while has a history: the schedule of the last two hours.
+    const std::int64_t now = m_process.deviceTime();
+    for (long e = 1; e <= kArchivedHistorySeconds; ++e)
+        recordEvents(e, now - kArchivedHistorySeconds + e);
+}
+
+std::vector<int> SimDevice::variablesIn(int start, int count) const
+{
+    std::vector<int> covered;
+    for (int reg = start; reg < start + count; ++reg) {
+        const int index = m_bank.variableAt(reg);
+        if (index != SimRegisterBank::kNoVariable && (covered.empty() || covered.back() != index))
+            covered.push_back(index);
+    }
+    return covered;
+}
+
+std::string SimDevice::valueText(int index) const
+{
+    const SimVariable& variable = m_bank.variables()[static_cast<std::size_t>(index)];
+    const SimValue& value = m_bank.value(index);
+    if (isTextType(variable.type))
+        return value.text;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value.number);
+    return text;
+}
+
+std::vector<std::uint8_t> SimDevice::eventArchive() const
+{
+    std::lock_guard lock(m_lock);
+    return m_archives.eventArchive();
+}
+
+std::vector<std::uint8_t> SimDevice::parameterArchive() const
+{
+    std::lock_guard lock(m_lock);
+    return m_archives.parameterArchive();
+}
+
+std::vector<std::string> SimDevice::activeEventTexts() const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<std::string> texts;
+    for (const SimEvent* e : m_process.activeEvents())
+        texts.push_back(std::string(1, classLetter(e->kind)) + " " + e->text);
+    return texts;
 }
 
 void SimDevice::setNumber(int index, double number)
@@ -113,8 +200,16 @@ std::vector<std::uint8_t> SimDevice::answer(const std::uint8_t* pdu, std::size_t
         return modbus::BuildReadResponse(unit, function, data);
     }
     std::vector<int> changed;
+    const std::vector<int> covered = variablesIn(request.start, request.count);
+    std::vector<std::string> before;
+    for (int index : covered)
+        before.push_back(valueText(index));
     if (auto refusal = m_bank.write(request.start, request.count, request.data.data(), m_config.variant == 1, changed))
         return refuse(*refusal);
+    // Every accepted write goes to the parameter archive, also one that kept the value.
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        m_archives.addParameterChange(m_process.deviceTime(), m_bank.variables()[static_cast<std::size_t>(covered[i])].reg,
+                                      before[i], valueText(covered[i]));
     onWritten(changed);
     return modbus::BuildWriteResponse(unit, function, request.start, request.count);
 }
@@ -152,7 +247,10 @@ SimReply SimDevice::handleRequest(const std::uint8_t* pdu, std::size_t size)
 void SimDevice::advance(int seconds)
 {
     std::lock_guard lock(m_lock);
-    m_process.advance(seconds);
+    for (int s = 0; s < std::clamp(seconds, 0, 3600); ++s) {
+        m_process.advance(1);
+        recordEvents(m_process.elapsedSeconds(), m_process.deviceTime());
+    }
     if (m_config.exchangeAfter > 0 && m_process.elapsedSeconds() >= m_config.exchangeAfter &&
         m_config.measuringUnitNo != m_config.exchangedUnitNo) {
         m_config.measuringUnitNo = m_config.exchangedUnitNo;

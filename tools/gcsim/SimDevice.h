@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/gcsim/SimArchives.h"
 #include "tools/gcsim/SimDeviceConfig.h"
 #include "tools/gcsim/SimProcess.h"
 #include "tools/gcsim/SimRegisterBank.h"
@@ -56,18 +57,29 @@ public:
     SimCoding coding() const;
     std::size_t variableCount() const;
 
+    // The device's archives as its web server hands them out, and what is wrong right now.
+    std::vector<std::uint8_t> eventArchive() const;
+    std::vector<std::uint8_t> parameterArchive() const;
+    std::vector<std::string> activeEventTexts() const;
+
 private:
     std::vector<std::uint8_t> answer(const std::uint8_t* pdu, std::size_t size);
     SimRegisterBank::Refusal forcedException(int start, int count) const;
     void publishIdentity();
     void onWritten(const std::vector<int>& changed);
     void setNumber(int index, double number);
+    void recordEvents(long elapsed, std::int64_t time);
+    void replayEventHistory();
+    std::vector<int> variablesIn(int start, int count) const;
+    std::string valueText(int index) const;
 
     mutable std::mutex m_lock;
     SimDeviceConfig m_config;
     int m_matrixVersion;
     SimRegisterBank m_bank;
     SimProcess m_process;
+    SimArchives m_archives;
+    std::vector<const SimEvent*> m_archivedActive; // events the archive last saw come
     std::uint64_t m_requests = 0;
     std::uint64_t m_answers = 0;
 };

@@ -51,6 +51,7 @@ struct SimDeviceConfig {
     int typeCode = 1002;           // register 16; 1001/1003 or others make a foreign device
     SimProcessConfig process;
     SimFaults faults;
+    std::string archivePassword = "gcarchiv"; // basic authentication of the archives, user "gcuser"
     bool operator==(const SimDeviceConfig&) const = default;
 };
 

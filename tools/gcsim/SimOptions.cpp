@@ -53,6 +53,11 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
 
     if (key == "echo" && (value.empty() || value == "1" || value == "on")) {
         f.echo = true;
+    } else if (key == "http") {
+        if (number(0, 65535))
+            setup.httpPort = static_cast<int>(n);
+    } else if (key == "archivepw") {
+        d.archivePassword = value;
     } else if (key == "name") {
         d.name = value;
     } else if (key == "version") {
@@ -296,6 +301,11 @@ Device settings (comma-separated after the address):
                       dialect of the device) on this TCP port of the device's address
                       (127.0.0.1 for --rtu); 0: any free port, printed at start
   vncpassword=TEXT    password of the front panel (default empty: any password is accepted)
+  http=PORT           serve the device's web pages on HOST:PORT (0: any free port, printed):
+                      /protected/getevtlog?typ=bin and /protected/getparlog?typ=bin (the event
+                      and parameter archives, basic authentication as user "gcuser") and
+                      errorlog (the current errors as a page)
+  archivepw=TEXT      password of the archives (default gcarchiv)
 Faults:
   latency=MS          answer every request MS milliseconds late
   drop=N              close the connection instead of answering every N-th request

@@ -17,6 +17,7 @@ struct SimDeviceSetup {
     SimDeviceConfig device;
     int vncPort = -1;          // front-panel display on this TCP port (0: any free port; -1: none)
     std::string vncPassword;   // its password; empty: any password is accepted
+    int httpPort = -1;      // web server of the device on host:httpPort (0: any free port; -1: none)
     bool operator==(const SimDeviceSetup&) const = default;
 };
 

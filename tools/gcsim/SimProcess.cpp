@@ -281,6 +281,11 @@ void SimProcess::finishAnalysis()
 
 std::vector<const SimEvent*> SimProcess::activeEvents() const
 {
+    return activeEventsAt(m_elapsed);
+}
+
+std::vector<const SimEvent*> SimProcess::activeEventsAt(long elapsed) const
+{
     std::vector<const SimEvent*> active;
     if (m_config.eventPeriodSeconds <= 0)
         return active;
@@ -288,7 +293,7 @@ std::vector<const SimEvent*> SimProcess::activeEvents() const
     for (const SimEvent& event : schedule()) {
         const double period = event.period * scale;
         const double offset = event.offset * scale;
-        const double t = static_cast<double>(m_elapsed) - offset;
+        const double t = static_cast<double>(elapsed) - offset;
         if (t < 0 || period <= 0)
             continue;
         if (std::fmod(t, period) < event.duration * scale)

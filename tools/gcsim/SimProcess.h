@@ -53,6 +53,10 @@ public:
     int currentStream() const { return m_stream; }
     // Events active at the current time.
     std::vector<const SimEvent*> activeEvents() const;
+    // Events the schedule has active after `elapsed` seconds of device time.
+    std::vector<const SimEvent*> activeEventsAt(long elapsed) const;
+    // The device clock: seconds since 1970.
+    std::int64_t deviceTime() const { return m_startTime + m_elapsed; }
     static const std::vector<SimEvent>& schedule();
     static const std::array<const char*, kComponentCount>& componentNames();
 

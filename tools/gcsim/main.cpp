@@ -1,5 +1,6 @@
 // gcsim: simulated GC5820 analysers and GC5830 gateways on loopback addresses and serial lines.
 
+#include "tools/gcsim/SimHttpServer.h"
 #include "tools/gcsim/SimMatrix.h"
 #include "tools/gcsim/SimOptions.h"
 #include "tools/gcsim/SimServer.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
 
     SimServer server(options.speed);
     std::vector<int> versions;
+    std::vector<std::unique_ptr<SimHttpServer>> webServers(options.devices.size());
     for (SimDeviceSetup& setup : options.devices) {
         const int version = setup.device.matrixVersion ? setup.device.matrixVersion : matrix.newestVersion();
         std::vector<SimVariable> layout;
@@ -102,6 +104,14 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        if (setup.httpPort >= 0) {
+            auto web = std::make_unique<SimHttpServer>(device, setup.host);
+            if (auto webError = web->start(setup.httpPort); !webError.empty()) {
+                std::fprintf(stderr, "gcsim: %s: %s\n", setup.device.name.c_str(), webError.c_str());
+                return 1;
+            }
+            webServers[versions.size() - 1] = std::move(web);
+        }
     }
     if (options.trace) {
         server.setTrace([](const std::string& line) {
@@ -115,6 +125,8 @@ int main(int argc, char** argv)
         for (const SimEndpoint& panel : server.panelEndpoints())
             if (panel.device == i)
                 line += ", front panel " + panel.host + ":" + std::to_string(panel.port);
+        if (webServers[i])
+            line += ", HTTP " + webServers[i]->host() + ":" + std::to_string(webServers[i]->port());
         std::printf("%s\n", line.c_str());
     }
     std::printf("gcsim: %zu device(s) running; stop with Ctrl+C\n", options.devices.size());
@@ -122,6 +134,7 @@ int main(int argc, char** argv)
 
     int received = 0;
     sigwait(&signals, &received);
+    webServers.clear();
     server.stop();
     std::printf("gcsim: stopped (%s)\n", received == SIGINT ? "SIGINT" : "SIGTERM");
     return 0;

@@ -53,6 +53,7 @@ public:
     int vncPort = 4831;
     std::string vncPassword;
     std::string httpPassword;
+    int httpPort = 80;
     sDiagnosisLimits thresholds;
 
     // ---- identification

@@ -118,6 +118,7 @@ sDeviceRecord CSiteStore::RecordFromDevice(const CDevice& device)
     record.vnc_password = device.vncPassword;
     record.vnc_ipport = device.vncPort;
     record.http_password = device.httpPassword;
+    record.httpport = device.httpPort;
     record.ignore_messwerknr = device.ignoreMesswerknr;
     record.diagnosis = device.thresholds;
     return record;
@@ -142,6 +143,7 @@ void CSiteStore::ApplyRecord(CDevice& device, const sDeviceRecord& record, bool 
     device.vncPassword = record.vnc_password;
     device.vncPort = record.vnc_ipport;
     device.httpPassword = record.http_password;
+    device.httpPort = record.httpport;
     device.ignoreMesswerknr = record.ignore_messwerknr;
     device.thresholds = record.diagnosis;
 }

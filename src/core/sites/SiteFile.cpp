@@ -161,6 +161,12 @@ void readEntry(xmlNode* deviceNode, sSiteDeviceEntry& entry, std::vector<std::st
             take(ParseSiteInt(text, r.vnc_ipport));
         } else if (key == "http_password") {
             r.http_password = text;
+        } else if (key == "httpport") {
+            int port = 0;
+            if (ParseSiteInt(text, port) && port > 0 && port < 65536)
+                r.httpport = port;
+            else
+                take(false);
         } else if (key == "comport") {
             r.comport = text;
         } else if (key == "baud") {
@@ -200,6 +206,10 @@ void writeEntry(xmlNode* devices, const sSiteDeviceEntry& entry)
     addText(node, "vnc_password", r.vnc_password);
     addText(node, "vnc_ipport", std::to_string(r.vnc_ipport));
     addText(node, "http_password", r.http_password);
+    // Devices serve on port 80; only a device that does not (a simulated one on loopback)
+    // carries its port, so files stay as other installations write them.
+    if (r.httpport != 80)
+        addText(node, "httpport", std::to_string(r.httpport));
     addText(node, "comport", r.comport);
     addText(node, "baud", std::to_string(r.baud));
     addText(node, "bps", r.bps);

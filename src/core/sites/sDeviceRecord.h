@@ -19,6 +19,7 @@ struct sDeviceRecord {
     std::string vnc_password;
     int vnc_ipport = 4831;
     std::string http_password;
+    int httpport = 80;              // web server port; written to the site file only when not 80
     std::string comport;
     int baud = 38400;
     std::string bps = "8N1";

@@ -10,9 +10,11 @@
 #include "core/matrix/CMatrixLoadError.h"
 #include "core/matrix/MatrixExport.h"
 #include "core/sites/CSiteStore.h"
+#include "core/errors/ArchiveRegisters.h"
 #include "core/errors/CDeviceErrorMonitor.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
+#include "ui/devices/DeviceHandles.h"
 #include "ui/live/CLiveValueService.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
@@ -413,6 +415,24 @@ void CProgram::registerScreens()
     m_errorServices.table = &m_errorTable;
     registerValueScreens(*m_shell, m_valueServices);
     registerErrorScreens(*m_shell, m_errorServices);
+
+    m_logServices.readHistory = [this] { return m_app.History().Read(); };
+    m_logServices.deleteHistory = [this] { return m_app.History().Delete(qrn::SystemEnvironment()); };
+    m_logServices.readMessages = [this] { return m_app.MessageLists().ReadDeviceMessages(); };
+    m_logServices.archiveSource = [](DeviceHandle handle) {
+        const qrn::CDevice* device = deviceOf(handle);
+        if (!device)
+            return qrn::sArchiveSource{};
+        const qrn::sModbusSettings settings = device->Master().Settings();
+        // A serial device has no web server: no address, no download.
+        return qrn::sArchiveSource{settings.useTcp ? settings.ipAddress : std::string(), device->httpPort,
+                                   device->httpPassword};
+    };
+    m_logServices.registerLookup = [this](DeviceHandle handle) {
+        const qrn::CDevice* device = deviceOf(handle);
+        return qrn::ArchiveRegisterLookup(device ? device->Identity().matrixVersion : nullptr, m_app.Language().Current());
+    };
+    registerLogScreens(*m_shell, m_logServices);
 
     m_overviewServices.devices = m_deviceList.get();
     m_overviewServices.siteTexts = [this] {

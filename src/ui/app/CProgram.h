@@ -6,6 +6,7 @@
 #include "core/matrix/CVariableMatrix.h"
 #include "ui/controls/CQtTranslation.h"
 #include "ui/errors/ErrorScreens.h"
+#include "ui/logs/LogScreens.h"
 #include "ui/overview/OverviewServices.h"
 #include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
@@ -112,6 +113,7 @@ private:
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;
     sErrorScreenServices m_errorServices;
+    sLogScreenServices m_logServices;
     sOverviewServices m_overviewServices;
     sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;

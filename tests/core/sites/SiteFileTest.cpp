@@ -41,6 +41,7 @@ TEST(SiteFile, RoundTripKeepsEveryFieldAndTheElementsOfOtherFeatures)
     a.record.vnc_password = "p<&>w";
     a.record.vnc_ipport = 5900;
     a.record.http_password = "h\xC3\xA4ttp";
+    a.record.httpport = 18080;
     a.record.comport = "/dev/ttyUSB0";
     a.record.baud = 9600;
     a.record.bps = "7E2";
@@ -75,6 +76,7 @@ TEST(SiteFile, WritesTheElementsInTheirOrderAndTheirTextForms)
     entry.record.diagnosis.performance_min_alarm = 33.5;
     site.devices.push_back(entry);
     const std::string text = WriteSiteFile(site);
+    EXPECT_EQ(text.find("httpport"), std::string::npos) << "port 80 is not written";
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("<site client=\"\" location=\"\" country=\"\" image_for_reports=\"\">"), std::string::npos);
     const char* order[] = {"<name>GC1</name>", "<messwerknr>0</messwerknr>", "<state_messwerknr>0</state_messwerknr>",
@@ -130,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"<mbisip>0</mbisip>", [](auto& e) { return !e.record.mbisip; }, "mbisip 0"},
         FieldCase{"<mbadr>259</mbadr>", [](auto& e) { return e.record.mbadr == 3; }, "low 8 bits"},
         FieldCase{"<name>  A &amp; B </name>", [](auto& e) { return e.name == "  A & B "; }, "whole text"},
+        FieldCase{"<name>a</name>", [](auto& e) { return e.record.httpport == 80; }, "missing httpport"},
+        FieldCase{"<httpport>18080</httpport>", [](auto& e) { return e.record.httpport == 18080; }, "httpport"},
+        FieldCase{"<httpport>0</httpport>", [](auto& e) { return e.record.httpport == 80; }, "httpport 0"},
+        FieldCase{"<httpport>70000</httpport>", [](auto& e) { return e.record.httpport == 80; }, "httpport too big"},
         FieldCase{"<bps>8E1</bps><baud>19200</baud>",
                   [](auto& e) { return e.record.bps == "8E1" && e.record.baud == 19200; }, "serial"}));
 

@@ -1,6 +1,7 @@
 #include "tests/core/device/DeviceTestSupport.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliSession.h"
+#include "tools/gcsim/SimHttpServer.h"
 
 #include "core/access/AccessLevels.h"
 #include "core/access/CAccessControl.h"
@@ -10,6 +11,7 @@
 #include "core/app/CIni.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <sstream>
 
@@ -216,6 +218,69 @@ TEST(Cli, NoDeviceAnswering)
     EXPECT_NE(err.str().find("not identified"), std::string::npos) << err.str();
 }
 
+TEST(Cli, ArchivesArePrintedOrWrittenAsCsvAndAskForNothing)
+{
+    // The event archive needs no identification: the device with a schedule serves it, the
+    // living one only gives the command an address.
+    qrn::test::ScheduledPeer scheduled(60);
+    LivePeer peer(sim::SimDeviceConfig{});
+    sim::SimHttpServer web(scheduled.device, "127.0.0.1");
+    ASSERT_EQ(web.start(0), "");
+    const std::string httpPort = std::to_string(web.port());
+    const std::string password = scheduled.device->config().archivePassword;
+
+    const CliRun events = run({"--ip", address(peer), "archive", "events", "--http-port", httpPort, "--archive-password", password});
+    EXPECT_EQ(events.code, kExitOk) << events.err;
+    EXPECT_EQ(events.out.rfind("Zeit", 0), 0u) << events.out;
+    EXPECT_NE(events.out.find("+ W"), std::string::npos) << events.out;
+
+    const struct {
+        std::vector<std::string> extra;
+        int code;
+        const char* err;
+    } failures[] = {
+        {{"--archive-password", "falsch"}, kExitRefused, "needs its password"},
+        {{}, kExitRefused, "needs its password"},
+    };
+    for (const auto& f : failures) {
+        std::vector<std::string> args{"--ip", address(peer), "archive", "events", "--http-port", httpPort};
+        args.insert(args.end(), f.extra.begin(), f.extra.end());
+        const CliRun r = run(args);
+        EXPECT_EQ(r.code, f.code) << r.err;
+        EXPECT_NE(r.err.find(f.err), std::string::npos) << r.err;
+    }
+    web.stop();
+    const CliRun gone = run({"--ip", address(peer), "archive", "events", "--http-port", httpPort});
+    EXPECT_EQ(gone.code, kExitConnection);
+    EXPECT_NE(gone.err.find("Verbindungsfehler"), std::string::npos) << gone.err;
+}
+
+TEST(Cli, ParameterArchiveNamesTheWrittenVariable)
+{
+    sim::SimDeviceConfig config;
+    LivePeer peer(config);
+    sim::SimHttpServer web(peer.device, "127.0.0.1");
+    ASSERT_EQ(web.start(0), "");
+    const std::string password = peer.device->config().archivePassword;
+    ASSERT_EQ(run({"--ip", address(peer), "--level", "Configurator", "--password", "konfig5820", "set",
+                   "SetColumnTemp_0", "95,5"}).code, kExitOk);
+    const std::string csv = appDataFolder() + "/params.csv";
+    const CliRun r = run({"--ip", address(peer), "archive", "params", "--http-port", std::to_string(web.port()),
+                          "--archive-password", password, "--csv", csv});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    std::ifstream in(csv);
+    std::string header, row;
+    std::getline(in, header);
+    std::getline(in, row);
+    EXPECT_EQ(header, "Zeit;Koordinate;Name;alter Wert;neuer Wert");
+    EXPECT_NE(row.find(";80;95.5"), std::string::npos) << row;
+    EXPECT_EQ(row.find("???"), std::string::npos) << "the register names its variable: " << row;
+
+    const CliRun unwritable = run({"--ip", address(peer), "archive", "params", "--http-port", std::to_string(web.port()),
+                                   "--archive-password", password, "--csv", "/nonexistent-folder/p.csv"});
+    EXPECT_EQ(unwritable.code, kExitOutput);
+}
+
 TEST(CliOptions, ParsingTable)
 {
     const struct {
@@ -236,6 +301,12 @@ TEST(CliOptions, ParsingTable)
         {{"--ip", "h", "fly"}, false},
         {{"--ip", "h", "watch", "A", "--interval", "0"}, false},
         {{"--ip", "h", "--bogus", "identify"}, false},
+        {{"--ip", "h", "archive", "events", "--http-port", "8080", "--archive-password", "pw"}, true},
+        {{"--ip", "h", "archive", "params", "--csv", "p.csv"}, true},
+        {{"--ip", "h", "archive"}, false},
+        {{"--ip", "h", "archive", "alarms"}, false},
+        {{"--port", "/dev/ttyUSB0", "archive", "events"}, false},
+        {{"--ip", "h", "archive", "events", "--http-port", "0"}, false},
     };
     for (const auto& c : cases) {
         sCliOptions options;

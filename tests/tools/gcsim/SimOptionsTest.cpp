@@ -11,7 +11,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     ASSERT_EQ(parseSimOptions({"--defaults", "version=300,cycle=60", "--listen", "127.0.0.1:15020",
                                "--listen", "127.0.0.1:15021,variant=gateway,byteorder=low,textmode=utf16,unit=7,"
                                            "mwnr=99,latency=150,exception=300-309:4,exception=2017:11,"
-                                           "outage=120:20,exchange=300:4799",
+                                           "outage=120:20,exchange=300:4799,http=0,archivepw=secret",
                                "--rtu", "pty,link=/tmp/x,echo,badcrc=3,typecode=1003", "--speed", "10", "--trace"},
                               options),
               "");
@@ -22,6 +22,10 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     EXPECT_EQ(first.device.matrixVersion, 300);
     EXPECT_EQ(first.device.process.cycleSeconds, 60);
     EXPECT_EQ(first.device.name, "GC1");
+    EXPECT_EQ(first.httpPort, -1) << "no web server unless asked for";
+    EXPECT_EQ(first.device.archivePassword, "gcarchiv");
+    EXPECT_EQ(options.devices[1].httpPort, 0);
+    EXPECT_EQ(options.devices[1].device.archivePassword, "secret");
     const SimDeviceConfig& gateway = options.devices[1].device;
     EXPECT_EQ(gateway.variant, 1);
     EXPECT_EQ(gateway.coding, (SimCoding{ByteOrder::LowWordFirst, TextMode::Utf16}));
@@ -65,6 +69,7 @@ const BadLine kBadLines[] = {
     {{"--listen", "h:1", "--listen", "h:1"}, "two devices on h:1"},
     {{"--listen", "h:1,outage=20:20"}, "--listen h:1: outage=20:20: expected EVERY:FOR"},
     {{"--listen", "h:1,exchange=60"}, "--listen h:1: exchange=60: expected SECONDS:NUMBER"},
+    {{"--listen", "h:1,http=70000"}, "--listen h:1: http=70000: expected a number 0..65535"},
     {{"--speed", "0", "--listen", "h:1"}, "--speed needs"},
     {{"--frobnicate"}, "unknown option \"--frobnicate\""},
     {{"--listen", "h:1,vnc=70000"}, "--listen h:1: vnc=70000: expected a number 0..65535"},
