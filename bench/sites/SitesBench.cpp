@@ -5,7 +5,7 @@
 #include "core/sites/CSiteTree.h"
 #include "ui/sites/CDlgSiteSelector.h"
 #include "ui/sites/CSiteTreeControl.h"
-#include "ui/sites/DeviceSettingsRules.h"
+#include "core/sites/DeviceSettingsRules.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -62,7 +62,7 @@ void BM_IpCheck(benchmark::State& state)
 {
     for (auto _ : state)
         for (const std::string& text : addresses())
-            benchmark::DoNotOptimize(ui::IsValidIpAddress(text));
+            benchmark::DoNotOptimize(IsValidIpAddress(text));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(addresses().size()));
 }
 BENCHMARK(BM_IpCheck);

@@ -6,7 +6,7 @@
 #include "ui/controls/Theme.h"
 #include "ui/sites/CDlgDeviceSettingsModbus.h"
 #include "ui/sites/CDlgRenameDevice.h"
-#include "ui/sites/DeviceSettingsRules.h"
+#include "core/sites/DeviceSettingsRules.h"
 #include "ui/sites/SiteTexts.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sites/DeviceSettingsRules.h"
+#include "core/sites/DeviceSettingsRules.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "ui/sites/DeviceSettingsRules.h"
+#include "core/sites/DeviceSettingsRules.h"
 
 #include <gtest/gtest.h>
 
-namespace qrn::ui {
+namespace qrn {
 namespace {
 
 TEST(DeviceSettingsRules, IpAddresses)
@@ -89,4 +89,4 @@ TEST(DeviceSettingsRules, NumberedNames)
 }
 
 } // namespace
-} // namespace qrn::ui
+} // namespace qrn

@@ -1,13 +1,20 @@
-#include "ui/sites/DeviceSettingsRules.h"
+#include "core/sites/DeviceSettingsRules.h"
 
-#include "ui/sites/SiteTexts.h"
+#include "core/base/TextParsing.h"
+#include "core/base/Texts.h"
 
 #include <cctype>
 #include <limits>
 
-namespace qrn::ui {
+namespace qrn {
 
 namespace {
+
+// The page's refusals.
+constexpr int kTextBadModbusAddress = 2364; // "Modbusadresse unzulässig"
+constexpr int kTextDuplicateIp = 2365;      // "IP-Adresse doppelt belegt"
+constexpr int kTextBadIp = 2366;            // "ungültige IP-Adresse"
+constexpr int kTextBadPort = 2367;          // "IP-Port ungültig"
 
 bool isSpace(char c)
 {
@@ -37,16 +44,6 @@ bool scanAt(std::string_view text, std::size_t& pos, std::uint64_t& value)
     // A negative or too long number is never a usable address or port.
     value = overflow || (negative && v != 0) ? std::numeric_limits<std::uint64_t>::max() : v;
     return true;
-}
-
-std::string trimmedCopy(const std::string& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b]))
-        ++b;
-    while (e > b && isSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 } // namespace
@@ -91,30 +88,28 @@ sPageCheck TakeModbusPage(const sModbusPageFields& fields, sDeviceRecord& edit, 
 {
     std::uint64_t number = 0;
     if (!ScanUnsigned(fields.mbadr, number) || number < 1 || number > 255) {
-        QString message = word(words::kBadModbusAddress);
-        const std::string typed = trimmedCopy(fields.mbadr);
+        std::string message = LoadText(kTextBadModbusAddress);
+        const std::string_view typed = TrimWhiteSpace(fields.mbadr);
         if (!typed.empty())
-            message += QStringLiteral(" (%1)").arg(QString::fromStdString(typed));
-        return {message.toStdString(), EPageField::ModbusAddress};
+            message += " (" + std::string(typed) + ")";
+        return {message, EPageField::ModbusAddress};
     }
     edit.mbadr = static_cast<std::uint8_t>(number);
 
     const bool validIp = IsValidIpAddress(fields.ipadresse);
     if (!validIp && edit.mbisip)
-        return {word(words::kBadIp).toStdString(), EPageField::IpAddress};
+        return {LoadText(kTextBadIp), EPageField::IpAddress};
 
     int port = 502;
     if (ScanUnsigned(fields.ipport, number) && number <= 65535)
         port = static_cast<int>(number);
     else if (edit.mbisip)
-        return {word(words::kBadPort).toStdString(), EPageField::IpPort};
+        return {LoadText(kTextBadPort), EPageField::IpPort};
 
     if (validIp) {
         for (const sOtherDevice& other : others)
             if (other.mbisip && other.ipadresse == fields.ipadresse && other.ipport == port)
-                return {(word(words::kDuplicateIp) + QStringLiteral("\n(%1)").arg(QString::fromStdString(other.name)))
-                            .toStdString(),
-                        EPageField::IpAddress};
+                return {LoadText(kTextDuplicateIp) + "\n(" + other.name + ")", EPageField::IpAddress};
     }
     edit.ipadresse = fields.ipadresse;
     edit.ipport = port;
@@ -123,7 +118,7 @@ sPageCheck TakeModbusPage(const sModbusPageFields& fields, sDeviceRecord& edit, 
     if (ScanUnsigned(fields.vnc_ipport, number) && number <= 65535)
         edit.vnc_ipport = static_cast<int>(number);
     else if (edit.mbisip)
-        return {word(words::kBadPort).toStdString(), EPageField::VncPort};
+        return {LoadText(kTextBadPort), EPageField::VncPort};
     else
         edit.vnc_ipport = 4831;
 
@@ -146,4 +141,4 @@ std::string NextNumberedName(const std::string& base, const std::vector<std::str
     return base + " " + std::to_string(highest + 1);
 }
 
-} // namespace qrn::ui
+} // namespace qrn

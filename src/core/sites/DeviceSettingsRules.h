@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qrn::ui {
+namespace qrn {
 
 // Reads one unsigned number the way "%u" does: leading white space, an optional sign, digits;
 // what follows is not looked at. False when no digit is there or the number does not fit.
@@ -57,4 +57,4 @@ sPageCheck TakeModbusPage(const sModbusPageFields& fields, sDeviceRecord& edit,
 // `base` followed by " %u", one higher than the highest number that pattern reads from `names`.
 std::string NextNumberedName(const std::string& base, const std::vector<std::string>& names);
 
-} // namespace qrn::ui
+} // namespace qrn
