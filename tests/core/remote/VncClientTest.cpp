@@ -80,7 +80,13 @@ struct ClientRig {
 
 TEST(VncClientTest, ADeviceClosingAfterTheChallengeIsRetriedFiveSecondsLater)
 {
-    VncPeer peer([](VncPeerConnection& c, int) { c.Send(Bytes(kChallenge.begin(), kChallenge.end())); });
+    // The device ends the connection instead of telling the login result. It takes the answer
+    // first: a socket closed with unread data resets the connection, and the client would report
+    // a receive error instead of the device's end.
+    VncPeer peer([](VncPeerConnection& c, int) {
+        c.Send(Bytes(kChallenge.begin(), kChallenge.end()));
+        c.Read(16);
+    });
     ClientRig rig(peer.Port());
     rig.client.Tick();
     ASSERT_TRUE(WaitUntil([&] { return rig.ended == 1; }));
