@@ -35,7 +35,9 @@ void fill(CChart& chart, int curves, int points, bool withGaps)
     chart.rebuild();
 }
 
-void repaint(benchmark::State& state, int curves, int points)
+// One repaint per iteration; with `rebuildEach`, after new curves were handed over (rebuild), so
+// the decimation and the picture are made afresh.
+void repaint(benchmark::State& state, int curves, int points, bool rebuildEach = false)
 {
     CChart chart;
     chart.resize(1200, 700);
@@ -43,6 +45,8 @@ void repaint(benchmark::State& state, int curves, int points)
     chart.setIntProperty(CChart::IntProperty::Decimate, static_cast<int>(state.range(0)));
     QImage image(chart.size(), QImage::Format_RGB32);
     for (auto _ : state) {
+        if (rebuildEach)
+            chart.rebuild();
         QPainter p(&image);
         chart.render(p, image.rect());
     }
@@ -71,33 +75,15 @@ void BM_AxesOnly(benchmark::State& state)
 }
 BENCHMARK(BM_AxesOnly)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A repaint after new curves were handed over (rebuild): the decimation and the picture are
-// made afresh.
-void rebuildAndRepaint(benchmark::State& state, int curves, int points)
-{
-    CChart chart;
-    chart.resize(1200, 700);
-    fill(chart, curves, points, true);
-    chart.setIntProperty(CChart::IntProperty::Decimate, static_cast<int>(state.range(0)));
-    QImage image(chart.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        chart.rebuild();
-        QPainter p(&image);
-        chart.render(p, image.rect());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(curves) * points);
-    state.SetLabel(state.range(0) ? "decimated" : "every point");
-}
-
 void BM_FourHourPlotAfterRebuild(benchmark::State& state)
 {
-    rebuildAndRepaint(state, 8, 14400);
+    repaint(state, 8, 14400, true);
 }
 BENCHMARK(BM_FourHourPlotAfterRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_Overlay6x100kAfterRebuild(benchmark::State& state)
 {
-    rebuildAndRepaint(state, 6, 100000);
+    repaint(state, 6, 100000, true);
 }
 BENCHMARK(BM_Overlay6x100kAfterRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
