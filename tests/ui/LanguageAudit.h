@@ -151,9 +151,10 @@ public:
     {
         QStringList foreign;
         std::set<QString> seen;
-        const std::vector<QRegularExpression> allowed = patternsFor(m_texts + data + qtWords());
+        const QStringList known = m_texts + data + qtWords();
+        const std::vector<QRegularExpression> allowed = patternsFor(known);
         for (const QString& text : texts) {
-            if (text.isEmpty() || !seen.insert(text).second || isMadeOf(text, allowed))
+            if (text.isEmpty() || !seen.insert(text).second || isMadeOf(text, allowed) || isShortened(text, known))
                 continue;
             foreign << text;
         }
@@ -205,6 +206,15 @@ private:
                                   QRegularExpression::UseUnicodePropertiesOption);
         }
         return patterns;
+    }
+
+    // A text cut short to fit ("Konfigur…") shows the start of a known text.
+    static bool isShortened(const QString& text, const QStringList& known)
+    {
+        if (!text.endsWith(QChar(0x2026)) || text.size() < 3)
+            return false;
+        const QString start = text.chopped(1);
+        return std::any_of(known.begin(), known.end(), [&](const QString& k) { return k.startsWith(start); });
     }
 
     // `patterns`: catalog and data texts, longest first.

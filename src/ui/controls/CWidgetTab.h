@@ -40,6 +40,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int naturalWidth(int index) const;
+    std::vector<int> tabWidths() const;
+
     struct Tab {
         QIcon icon;
         QString text;

@@ -186,6 +186,7 @@ TEST_F(LogScreen, SpeaksTheLanguageInForce)
         SCOPED_TRACE(testing::Message() << "language " << language);
         const CLanguageInForce inForce(language);
         shell.setLanguage(language);
+        screen->retranslate(); // as the main window's form does
         const CLanguageAudit audit(language);
         ASSERT_TRUE(audit.loaded());
         for (const int type : {ui::kLogHistory, ui::kLogParameters, ui::kLogEvents, ui::kLogMessages}) {

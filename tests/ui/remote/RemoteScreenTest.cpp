@@ -266,13 +266,18 @@ TEST_F(RemoteScreenInWindow, ScrollingKeepsDisplayKeyAndStatusLineWithThePicture
 // every text they show belongs to the language in force.
 TEST_F(RemoteScreenInWindow, SpeaksTheLanguageInForce)
 {
-    ASSERT_TRUE(loggedIn());
     for (const int language : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "language " << language);
         const CLanguageInForce inForce(language);
         shell.setLanguage(language);
         const CLanguageAudit audit(language);
         ASSERT_TRUE(audit.loaded());
+        // A connection made in this language (the status line shows the client's last message).
+        frame->setCurrentScreen(kScreenDashboard);
+        screen->tick();
+        frame->setCurrentScreen(kScreenRemoteControl);
+        ASSERT_TRUE(loggedIn());
+        ASSERT_TRUE(pumpUntil([&] { return trace.count("panel login ok") == language + 1; }));
         screen->display().tick();
         QApplication::processEvents();
         QStringList foreign = audit.foreignTexts(*screen, {QStringLiteral("GC-Nord")});
