@@ -147,6 +147,36 @@ QSize CWidgetTab::minimumSizeHint() const
     return {count() * (kIconSize + kPadding), theme::kTabBarHeight};
 }
 
+// The chosen tab's text is bold: it is measured and shortened in that font. Icon and text are
+// centred together in the tab.
+CWidgetTab::sLabel CWidgetTab::labelOf(int index) const
+{
+    const QRect r = tabRect(index);
+    QFont f = font();
+    f.setBold(index == m_current);
+    const QFontMetrics fm(f);
+    const int room = std::max(0, r.width() - kIconSize - kPadding * 3);
+    sLabel label;
+    // Too narrow for a readable piece of the text: the icon alone names the tab.
+    if (room >= fm.horizontalAdvance(QStringLiteral("Wx…")))
+        label.text = fm.elidedText(m_tabs[static_cast<std::size_t>(index)].text, Qt::ElideRight, room);
+    const int textWidth = label.text.isEmpty() ? 0 : fm.horizontalAdvance(label.text);
+    const int contentWidth = kIconSize + (label.text.isEmpty() ? 0 : kPadding + textWidth);
+    label.iconLeft = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
+    label.rect = QRect(label.iconLeft + kIconSize + kPadding, r.top(), textWidth, r.height());
+    return label;
+}
+
+QString CWidgetTab::shownText(int index) const
+{
+    return index >= 0 && index < count() ? labelOf(index).text : QString();
+}
+
+QRect CWidgetTab::textRect(int index) const
+{
+    return index >= 0 && index < count() ? labelOf(index).rect : QRect();
+}
+
 void CWidgetTab::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -167,24 +197,14 @@ void CWidgetTab::paintEvent(QPaintEvent*)
             p.setPen(theme::menuBar());
             p.drawLine(r.right(), r.top() + 8, r.right(), r.bottom() - 8);
         }
-        // The chosen tab's text is bold: it is measured and shortened in that font.
+        const sLabel label = labelOf(i);
+        const int iconTop = r.top() + (r.height() - kIconSize) / 2 + (selected ? 1 : 0);
+        m_tabs[i].icon.paint(&p, QRect(label.iconLeft, iconTop, kIconSize, kIconSize), Qt::AlignCenter, QIcon::Normal);
         QFont f = font();
         f.setBold(selected);
-        const QFontMetrics fm(f);
-        const int room = std::max(0, r.width() - kIconSize - kPadding * 3);
-        // Too narrow for a readable piece of the text: the icon alone names the tab.
-        const QString label = room < fm.horizontalAdvance(QStringLiteral("Wx…"))
-                                  ? QString()
-                                  : fm.elidedText(m_tabs[i].text, Qt::ElideRight, room);
-        const int contentWidth = kIconSize + (label.isEmpty() ? 0 : kPadding + fm.horizontalAdvance(label));
-        int x = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
-        const int iconTop = r.top() + (r.height() - kIconSize) / 2 + (selected ? 1 : 0);
-        m_tabs[i].icon.paint(&p, QRect(x, iconTop, kIconSize, kIconSize), Qt::AlignCenter,
-                             selected ? QIcon::Normal : QIcon::Normal);
-        x += kIconSize + kPadding;
         p.setPen(text);
         p.setFont(f);
-        p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.drawText(label.rect, Qt::AlignVCenter | Qt::AlignLeft, label.text);
     }
     if (hasFocus() && m_current >= 0) {
         p.setPen(QPen(theme::accent(), 1, Qt::DotLine));

@@ -98,13 +98,20 @@ bool everyHeaderFits(const ui::CWidgetSiteContent& content)
     return true;
 }
 
-// Every tab of the bar lies inside the window.
+// Every tab of the bar, and its text as painted (bold on the chosen tab), lies inside the window,
+// and a text is shown whole or visibly shortened.
 bool everyTabInside(const ui::CMainFrame& frame)
 {
     const ui::CWidgetTab& tabs = *frame.form()->tabBar();
     for (int i = 0; i < tabs.count(); ++i) {
         const QRect r(tabs.mapTo(&frame, tabs.tabRect(i).topLeft()), tabs.tabRect(i).size());
         if (r.isEmpty() || r.left() < 0 || r.right() >= frame.width())
+            return false;
+        const QString shown = tabs.shownText(i);
+        const QRect text = tabs.textRect(i);
+        if (text.left() < tabs.tabRect(i).left() || text.right() > tabs.tabRect(i).right())
+            return false;
+        if (shown != tabs.tabText(i) && !shown.isEmpty() && !shown.endsWith(QChar(0x2026)))
             return false;
     }
     return true;
@@ -197,6 +204,8 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
         frame->resize(frame->minimumSize());
         QApplication::processEvents();
         EXPECT_TRUE(everyTabInside(*frame)) << frame->width() << " " << frame->form()->tabBar()->width();
+        frame->setCurrentScreen(ui::kScreenRemoteControl); // the last tab, its text in bold
+        EXPECT_TRUE(everyTabInside(*frame)) << frame->width();
         frame->setCurrentScreen(ui::kScreenSite);
         auto* site = qobject_cast<ui::CScreenSite*>(frame->screen(ui::kScreenSite));
         ASSERT_NE(site, nullptr);
