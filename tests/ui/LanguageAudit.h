@@ -4,6 +4,13 @@
 // window paints (labels, buttons, headers, tabs, painted tables, lamps, chart legends) must be
 // made of catalog texts of that language and data (device and site names, units, numbers).
 
+#include "core/base/CTextCatalog.h"
+#include "core/base/Texts.h"
+#include "ui/controls/CQtTranslation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPaintDevice>
@@ -65,9 +72,20 @@ private:
         void drawPoints(const QPointF*, int) override {}
         void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
         void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        // A text drawn in pieces (an underlined mnemonic letter, a change of format) is one text.
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            if (!texts.isEmpty() && qAbs(at.y() - m_end.y()) < 0.5 && qAbs(at.x() - m_end.x()) < 1.0)
+                texts.back() += item.text();
+            else
+                texts << item.text();
+            m_end = at + QPointF(item.width(), 0);
+        }
         Type type() const override { return QPaintEngine::User; }
         QStringList texts;
+
+    private:
+        QPointF m_end;
     };
     QSize m_size;
     mutable Engine m_engine;
@@ -93,9 +111,7 @@ public:
                 const qsizetype tab = line.indexOf('\t');
                 if (line.startsWith('#') || tab < 0)
                     continue;
-                QString text = line.mid(tab + 1);
-                text.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("\\t"), QLatin1String("\t"));
-                text.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+                const QString text = unescaped(line.mid(tab + 1));
                 // Placeholders split a text into the parts that are shown as written.
                 static const QRegularExpression placeholder(QStringLiteral("\\n|%[sd%]|%\\d|<[A-Z_]+>"));
                 for (const QString& part : text.split(placeholder))
@@ -107,17 +123,38 @@ public:
 
     bool loaded() const { return !m_texts.empty(); }
 
-    // The painted texts of a window and its visible children that are not made of catalog
-    // texts and the given data texts.
+    // The texts a window shows that are not made of catalog texts and the given data texts:
+    // what it and its visible children paint, its caption, the entries of its drop-down lists
+    // (shown when opened) and the tool tips of its visible parts.
     QStringList foreignTexts(QWidget& window, const QStringList& data) const
     {
         CTextRecorder recorder(window.size());
         window.render(&recorder);
+        QStringList shown = recorder.texts();
+        if (window.isWindow())
+            shown << window.windowTitle();
+        QList<QWidget*> parts = window.findChildren<QWidget*>();
+        parts << &window;
+        for (QWidget* part : parts) {
+            if (!part->isVisibleTo(&window) && part != &window)
+                continue;
+            shown << part->toolTip();
+            if (auto* combo = qobject_cast<QComboBox*>(part))
+                for (int i = 0; i < combo->count(); ++i)
+                    shown << combo->itemText(i);
+        }
+        return foreignTexts(shown, data);
+    }
+
+    // The texts of a list (message texts, tool tips) that are not made of catalog and data texts.
+    QStringList foreignTexts(const QStringList& texts, const QStringList& data) const
+    {
         QStringList foreign;
         std::set<QString> seen;
-        const std::vector<QRegularExpression> allowed = patternsFor(m_texts + data);
-        for (const QString& text : recorder.texts()) {
-            if (!seen.insert(text).second || isMadeOf(text, allowed))
+        const QStringList known = m_texts + data + qtWords();
+        const std::vector<QRegularExpression> allowed = patternsFor(known);
+        for (const QString& text : texts) {
+            if (text.isEmpty() || !seen.insert(text).second || isMadeOf(text, allowed) || isShortened(text, known))
                 continue;
             foreign << text;
         }
@@ -125,16 +162,59 @@ public:
     }
 
 private:
+    // The words of Qt's standard buttons in the language whose Qt translation is in force.
+    static QStringList qtWords()
+    {
+        QStringList words;
+        for (const char* source : {"OK", "Save", "Open", "Cancel", "Close", "Apply", "Reset", "Help", "Discard", "&Yes",
+                                   "Yes to &All", "&No", "N&o to All", "Save All", "Abort", "Retry", "Ignore",
+                                   "Restore Defaults"}) {
+            QString word = QCoreApplication::translate("QPlatformTheme", source);
+            words << word.remove(QLatin1Char('&'));
+        }
+        return words;
+    }
+
+    // A catalog line as the program reads it: \\n, \\t and \\\\ stand for a line break, a tab and
+    // a backslash.
+    static QString unescaped(const QString& stored)
+    {
+        QString text;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (stored[i] != QLatin1Char('\\') || i + 1 == stored.size()) {
+                text += stored[i];
+                continue;
+            }
+            const QChar next = stored[++i];
+            text += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('t') ? QChar('\t') : next;
+        }
+        return text;
+    }
+
     // Whole words only, longest texts first, so that a short text does not hide part of a word.
     static std::vector<QRegularExpression> patternsFor(QStringList texts)
     {
         std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         std::vector<QRegularExpression> patterns;
-        for (const QString& text : texts)
-            if (!text.isEmpty())
-                patterns.emplace_back(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(text) + QStringLiteral("(?!\\w)"),
-                                      QRegularExpression::UseUnicodePropertiesOption);
+        for (const QString& text : texts) {
+            if (text.isEmpty())
+                continue;
+            const bool wordStart = text.front().isLetterOrNumber() || text.front() == QLatin1Char('_');
+            const bool wordEnd = text.back().isLetterOrNumber() || text.back() == QLatin1Char('_');
+            patterns.emplace_back((wordStart ? QStringLiteral("(?<!\\w)") : QString()) + QRegularExpression::escape(text) +
+                                      (wordEnd ? QStringLiteral("(?!\\w)") : QString()),
+                                  QRegularExpression::UseUnicodePropertiesOption);
+        }
         return patterns;
+    }
+
+    // A text cut short to fit ("Konfigur…") shows the start of a known text.
+    static bool isShortened(const QString& text, const QStringList& known)
+    {
+        if (!text.endsWith(QChar(0x2026)) || text.size() < 3)
+            return false;
+        const QString start = text.chopped(1);
+        return std::any_of(known.begin(), known.end(), [&](const QString& k) { return k.startsWith(start); });
     }
 
     // `patterns`: catalog and data texts, longest first.
@@ -159,6 +239,35 @@ private:
     }
 
     QStringList m_texts;
+};
+
+// A language put in force for the program's texts and Qt's own, German again at the end.
+class CLanguageInForce {
+public:
+    // 0 German, 1 English, 2 Russian.
+    explicit CLanguageInForce(int language)
+    {
+        std::vector<std::string> warnings;
+        SetTextCatalog(language == 0 ? nullptr
+                                     : CTextCatalog::LoadFile(std::string(QRN_SOURCE_DIR) +
+                                                                  (language == 1 ? "/lang/en.tsv" : "/lang/ru.tsv"),
+                                                              warnings));
+        m_qtTexts = m_qt.apply(language);
+        QApplication::processEvents();
+    }
+    ~CLanguageInForce()
+    {
+        SetTextCatalog(nullptr);
+    }
+    CLanguageInForce(const CLanguageInForce&) = delete;
+    CLanguageInForce& operator=(const CLanguageInForce&) = delete;
+
+    // False when Qt's translations for the language are not installed.
+    bool qtTextsInForce() const { return m_qtTexts; }
+
+private:
+    ui::CQtTranslation m_qt;
+    bool m_qtTexts = false;
 };
 
 } // namespace qrn::test

@@ -2,6 +2,7 @@
 
 #include "core/access/CAccessControl.h"
 #include "core/base/Texts.h"
+#include "ui/access/AccessTexts.h"
 #include "ui/controls/Theme.h"
 
 #include <QButtonGroup>
@@ -17,27 +18,19 @@
 
 namespace qrn::ui {
 
-namespace {
-
-const char* const kTitle = "Passworteingabe";
-const char* const kPassword = "Passwort";
-const char* const kWrongPassword = "Falsches Passwort";
-
-} // namespace
-
 CDlgLogin::CDlgLogin(qrn::CAccessControl& access, QWidget* parent)
     : QDialog(parent)
     , m_access(access)
     , m_password(new QLineEdit(this))
-    , m_label(new QLabel(QString::fromUtf8(kPassword), this))
+    , m_label(new QLabel(accessText(kTextPassword), this))
 {
     setObjectName(QStringLiteral("CDlgLogin"));
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(accessText(kTextPasswordEntry));
     auto* layout = new QVBoxLayout(this);
     auto* options = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
     for (int level = 0; level < 4; ++level) {
-        m_options[level] = new QRadioButton(QString::fromUtf8(std::string(qrn::AccessLevelName(level)).c_str()), this);
+        m_options[level] = new QRadioButton(accessLevelLabel(level), this);
         group->addButton(m_options[level], level);
         options->addWidget(m_options[level]);
     }
@@ -100,7 +93,7 @@ void CDlgLogin::accept()
         return;
     }
     m_password->clear();
-    m_label->setText(QString::fromUtf8(kWrongPassword));
+    m_label->setText(accessText(kTextWrongPassword));
     m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(theme::cssColor(theme::stateFault())));
     m_password->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "ui/access/CDlgManagePasswords.h"
 
-#include "core/access/AccessLevels.h"
+#include "ui/access/AccessTexts.h"
+
 #include "core/base/CMessageLists.h"
 #include "core/base/Texts.h"
 #include "ui/controls/CMessageBox.h"
@@ -16,8 +17,6 @@ namespace qrn::ui {
 
 namespace {
 
-const char* const kTitle = "Passworte verwalten";
-const char* const kDuplicate = "Passwort doppelt %s";
 constexpr int kNameColumn = 0;
 constexpr int kPasswordColumn = 1;
 constexpr int kLevelColumn = 2;
@@ -26,7 +25,7 @@ constexpr int kStoredRole = Qt::UserRole + 1;
 
 QString levelName(int level)
 {
-    return QString::fromUtf8(std::string(qrn::AccessLevelName(level)).c_str());
+    return accessLevelLabel(level);
 }
 
 } // namespace
@@ -43,8 +42,8 @@ CDlgManagePasswords::CDlgManagePasswords(std::vector<qrn::sJbPw> entries, Save s
     , m_grid(new QTableWidget(0, 3, this))
 {
     setObjectName(QStringLiteral("CDlgManagePasswords"));
-    setWindowTitle(QString::fromUtf8(kTitle));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Passwort"), QStringLiteral("Level")});
+    setWindowTitle(accessText(kTextManagePasswords));
+    m_grid->setHorizontalHeaderLabels({accessText(kTextName), accessText(kTextPassword), accessText(kTextAccessLevel)});
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(kPasswordColumn, QHeaderView::Stretch);
     m_grid->setColumnWidth(kNameColumn, 200);
@@ -133,7 +132,7 @@ QString CDlgManagePasswords::collect(std::vector<qrn::sJbPw>& out, int& badRow) 
                 const std::string shown = keepsStored && qrn::CPasswordList::IsDigest(entry.password)
                                               ? mask().toStdString()
                                               : entry.password;
-                return QString::fromStdString(qrn::formatPrintf(kDuplicate, shown.c_str()));
+                return QString::fromStdString(qrn::FillText(qrn::LoadText(kTextDuplicate), {shown}));
             }
         checked.push_back(entry);
         const auto* combo = qobject_cast<const QComboBox*>(m_grid->cellWidget(row, kLevelColumn));

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace qrn::ui {
@@ -39,6 +40,7 @@ void CWidgetTab::setTabText(int index, const QString& text)
     if (index < 0 || index >= count())
         return;
     m_tabs[index].text = text;
+    updateGeometry();
     update();
 }
 
@@ -56,29 +58,72 @@ void CWidgetTab::setCurrentIndex(int index)
     emit currentChanged(index);
 }
 
-// Each tab wants room for its icon and text; spare width is shared evenly, and when the bar is
-// too narrow every tab gives up the same share of its text, so all tabs stay visible.
+// Each tab wants room for its icon and its text in bold (as when it is chosen); spare width is
+// shared evenly. When the bar is too narrow, the longest tabs give up width first, down to a
+// common width, so that short texts stay whole and only long ones are shortened (the tool tip
+// gives them whole); all tabs stay inside the bar.
 QRect CWidgetTab::tabRect(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    const QFontMetrics fm(font());
-    std::vector<int> natural;
-    int total = 0;
-    for (const auto& tab : m_tabs) {
-        natural.push_back(kIconSize + kPadding * 4 + fm.horizontalAdvance(tab.text));
-        total += natural.back();
-    }
-    const int n = count();
-    const double extra = static_cast<double>(width() - total) / n;
-    const double shrink = total > 0 ? static_cast<double>(width()) / total : 1;
-    double left = 0;
+    const std::vector<int> widths = tabWidths();
+    int left = 0;
     for (int i = 0; i < index; ++i)
-        left += extra >= 0 ? natural[i] + extra : natural[i] * shrink;
-    const double w = extra >= 0 ? natural[index] + extra : natural[index] * shrink;
-    const int l = static_cast<int>(std::lround(left));
-    const int r = index == n - 1 ? width() : static_cast<int>(std::lround(left + w));
-    return {l, 0, r - l, height()};
+        left += widths[static_cast<std::size_t>(i)];
+    const int right = index == count() - 1 ? width() : left + widths[static_cast<std::size_t>(index)];
+    return {left, 0, right - left, height()};
+}
+
+int CWidgetTab::naturalWidth(int index) const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    return kIconSize + kPadding * 4 + QFontMetrics(bold).horizontalAdvance(m_tabs[static_cast<std::size_t>(index)].text);
+}
+
+std::vector<int> CWidgetTab::tabWidths() const
+{
+    const int n = count();
+    std::vector<int> widths(static_cast<std::size_t>(n));
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += widths[static_cast<std::size_t>(i)] = naturalWidth(i);
+    if (n == 0)
+        return widths;
+    if (total <= width()) {
+        // Spare width shared evenly; the rounding remainder goes to the first tabs.
+        const int extra = (width() - total) / n;
+        int rest = (width() - total) % n;
+        for (int& w : widths)
+            w += extra + (rest-- > 0 ? 1 : 0);
+        return widths;
+    }
+    // The widest width a tab may keep so that all fit: tabs narrower than it keep theirs.
+    std::vector<int> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    int cap = 0;
+    int below = 0; // sum of the tabs that keep their width
+    for (int i = 0; i < n; ++i) {
+        const int others = n - i;
+        const int candidate = (width() - below) / others;
+        if (candidate <= sorted[static_cast<std::size_t>(i)]) {
+            cap = std::max(0, candidate);
+            break;
+        }
+        below += sorted[static_cast<std::size_t>(i)];
+    }
+    int used = 0;
+    for (int& w : widths) {
+        w = std::min(w, cap);
+        used += w;
+    }
+    // What integer division left over goes to the shortened tabs, one pixel each.
+    for (int& w : widths)
+        if (used < width() && w == cap) {
+            ++w;
+            ++used;
+        }
+    return widths;
 }
 
 int CWidgetTab::tabAt(const QPoint& pos) const
@@ -91,10 +136,9 @@ int CWidgetTab::tabAt(const QPoint& pos) const
 
 QSize CWidgetTab::sizeHint() const
 {
-    const QFontMetrics fm(font());
     int w = 0;
-    for (const auto& tab : m_tabs)
-        w += kPadding * 3 + kIconSize + fm.horizontalAdvance(tab.text);
+    for (int i = 0; i < count(); ++i)
+        w += naturalWidth(i);
     return {w, theme::kTabBarHeight};
 }
 
@@ -103,12 +147,41 @@ QSize CWidgetTab::minimumSizeHint() const
     return {count() * (kIconSize + kPadding), theme::kTabBarHeight};
 }
 
+// The chosen tab's text is bold: it is measured and shortened in that font. Icon and text are
+// centred together in the tab.
+CWidgetTab::sLabel CWidgetTab::labelOf(int index) const
+{
+    const QRect r = tabRect(index);
+    QFont f = font();
+    f.setBold(index == m_current);
+    const QFontMetrics fm(f);
+    const int room = std::max(0, r.width() - kIconSize - kPadding * 3);
+    sLabel label;
+    // Too narrow for a readable piece of the text: the icon alone names the tab.
+    if (room >= fm.horizontalAdvance(QStringLiteral("Wx…")))
+        label.text = fm.elidedText(m_tabs[static_cast<std::size_t>(index)].text, Qt::ElideRight, room);
+    const int textWidth = label.text.isEmpty() ? 0 : fm.horizontalAdvance(label.text);
+    const int contentWidth = kIconSize + (label.text.isEmpty() ? 0 : kPadding + textWidth);
+    label.iconLeft = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
+    label.rect = QRect(label.iconLeft + kIconSize + kPadding, r.top(), textWidth, r.height());
+    return label;
+}
+
+QString CWidgetTab::shownText(int index) const
+{
+    return index >= 0 && index < count() ? labelOf(index).text : QString();
+}
+
+QRect CWidgetTab::textRect(int index) const
+{
+    return index >= 0 && index < count() ? labelOf(index).rect : QRect();
+}
+
 void CWidgetTab::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), theme::tabBar());
-    const QFontMetrics fm(font());
     for (int i = 0; i < count(); ++i) {
         const QRect r = tabRect(i);
         const bool selected = i == m_current;
@@ -124,22 +197,14 @@ void CWidgetTab::paintEvent(QPaintEvent*)
             p.setPen(theme::menuBar());
             p.drawLine(r.right(), r.top() + 8, r.right(), r.bottom() - 8);
         }
-        const int room = std::max(0, r.width() - kIconSize - kPadding * 3);
-        // Too narrow for a readable piece of the text: the icon alone names the tab.
-        const QString label = room < fm.horizontalAdvance(QStringLiteral("Wx…"))
-                                  ? QString()
-                                  : fm.elidedText(m_tabs[i].text, Qt::ElideRight, room);
-        const int contentWidth = kIconSize + (label.isEmpty() ? 0 : kPadding + fm.horizontalAdvance(label));
-        int x = r.left() + std::max(kPadding / 2, (r.width() - contentWidth) / 2);
+        const sLabel label = labelOf(i);
         const int iconTop = r.top() + (r.height() - kIconSize) / 2 + (selected ? 1 : 0);
-        m_tabs[i].icon.paint(&p, QRect(x, iconTop, kIconSize, kIconSize), Qt::AlignCenter,
-                             selected ? QIcon::Normal : QIcon::Normal);
-        x += kIconSize + kPadding;
-        p.setPen(text);
+        m_tabs[i].icon.paint(&p, QRect(label.iconLeft, iconTop, kIconSize, kIconSize), Qt::AlignCenter, QIcon::Normal);
         QFont f = font();
         f.setBold(selected);
+        p.setPen(text);
         p.setFont(f);
-        p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        p.drawText(label.rect, Qt::AlignVCenter | Qt::AlignLeft, label.text);
     }
     if (hasFocus() && m_current >= 0) {
         p.setPen(QPen(theme::accent(), 1, Qt::DotLine));

@@ -23,6 +23,10 @@ public:
     void setCurrentIndex(int index);
 
     QRect tabRect(int index) const;
+    // The tab's text as painted (shortened with "…" or left out when the tab is narrow; the tool
+    // tip gives it whole) and where it is painted.
+    QString shownText(int index) const;
+    QRect textRect(int index) const;
     int tabAt(const QPoint& pos) const;
 
     QSize sizeHint() const override;
@@ -40,6 +44,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct sLabel {
+        QString text;
+        int iconLeft = 0;
+        QRect rect;
+    };
+    sLabel labelOf(int index) const;
+    int naturalWidth(int index) const;
+    std::vector<int> tabWidths() const;
+
     struct Tab {
         QIcon icon;
         QString text;

@@ -32,6 +32,13 @@ QString CScreenSite::title() const
     return QStringLiteral("%1 - %2").arg(site.name, QString::fromStdString(qrn::LoadText(851)));
 }
 
+// The header texts set the widths of the table's columns.
+void CScreenSite::retranslate()
+{
+    m_content->refresh();
+    update();
+}
+
 void CScreenSite::layoutChildren()
 {
     if (m_content)

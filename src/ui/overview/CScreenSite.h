@@ -18,7 +18,7 @@ public:
     QString title() const;
 
     void layoutChildren() override;
-    void retranslate() override { update(); }
+    void retranslate() override;
     void deviceListChanged() override;
 
 protected:

@@ -37,16 +37,50 @@ CWidgetSiteContent::CWidgetSiteContent(IDeviceList& devices, RowSource rows, QWi
     updateScrollBars();
 }
 
-std::array<int, CWidgetSiteContent::kColumnCount> CWidgetSiteContent::columnWidths(int clientWidth)
+CWidgetSiteContent::Widths CWidgetSiteContent::columnWidths(int clientWidth, const Widths& least)
 {
-    const int w = std::max(clientWidth, kMinContentWidth);
+    Widths widths{155, 100, 60, 90, 0, 0, 0, 125};
+    int grown = 0;
+    for (const std::size_t c : {0u, 1u, 2u, 3u, 7u}) {
+        const int wider = std::max(widths[c], least[c]);
+        grown += wider - widths[c];
+        widths[c] = wider;
+    }
+    // The three heating value columns share what the fixed ones leave.
+    const int w = std::max(clientWidth, kMinContentWidth) - grown;
     const int a = (w - 519) / 3;
-    return {155, 100, 60, 90, a + 21, a, w - (a + 21) - a - 530, 125};
+    widths[4] = a + 21;
+    widths[5] = a;
+    widths[6] = w - (a + 21) - a - 530;
+    for (const std::size_t c : {4u, 5u, 6u})
+        widths[c] = std::max(widths[c], least[c]);
+    return widths;
+}
+
+// Header texts are bold and keep 5 pixels from either edge of their column.
+CWidgetSiteContent::Widths CWidgetSiteContent::headerWidths() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    Widths least{};
+    for (int c = 0; c < kColumnCount; ++c)
+        least[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(headerText(c)) + 10;
+    return least;
+}
+
+CWidgetSiteContent::Widths CWidgetSiteContent::columnWidths() const
+{
+    return columnWidths(viewport()->width(), headerWidths());
 }
 
 int CWidgetSiteContent::contentWidth() const
 {
-    return std::max(viewport()->width(), kMinContentWidth);
+    const Widths widths = columnWidths();
+    int sum = 0;
+    for (const int w : widths)
+        sum += w;
+    return sum;
 }
 
 int CWidgetSiteContent::contentHeight() const
@@ -106,8 +140,10 @@ void CWidgetSiteContent::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const int width = contentWidth();
-    const auto widths = columnWidths(width);
+    const Widths widths = columnWidths();
+    int width = 0;
+    for (const int w : widths)
+        width += w;
     std::array<int, kColumnCount + 1> left{};
     for (int c = 0; c < kColumnCount; ++c)
         left[static_cast<std::size_t>(c + 1)] = left[static_cast<std::size_t>(c)] + widths[static_cast<std::size_t>(c)];

@@ -15,7 +15,8 @@ class IDeviceList;
 
 // The site overview's device table: a header row and one 40-pixel row per device with its
 // measuring unit number, state icon, the four heating values and the switch icons. At least
-// 1001 pixels wide (narrower windows scroll); repainted once a second from the status tables.
+// 1001 pixels wide, and every column at least as wide as its header text (narrower windows
+// scroll); repainted once a second from the status tables.
 class CWidgetSiteContent : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -31,9 +32,15 @@ public:
 
     CWidgetSiteContent(IDeviceList& devices, RowSource rows, QWidget* parent = nullptr);
 
-    // Widths of the eight columns for a content width (at least 1001).
-    static std::array<int, kColumnCount> columnWidths(int clientWidth);
+    using Widths = std::array<int, kColumnCount>;
+    // Widths of the eight columns for a client width (taken as at least 1001), each column at
+    // least its `least` width. The fixed columns that grow take their room from the three wide
+    // ones; the table grows wider (and scrolls) only when those would fall below theirs.
+    static Widths columnWidths(int clientWidth, const Widths& least = {});
+    // The columns as painted now: for the viewport's width and the header texts in force.
+    Widths columnWidths() const;
     int contentWidth() const;
+    QString headerText(int column) const;
     int contentHeight() const;
     int hoveredRow() const { return m_hovered; }
     // The row under a point of the viewport, -1 for none.
@@ -63,7 +70,7 @@ protected:
 private:
     void updateScrollBars();
     void setHovered(int row);
-    QString headerText(int column) const;
+    Widths headerWidths() const;
 
     IDeviceList& m_devices;
     RowSource m_rows;

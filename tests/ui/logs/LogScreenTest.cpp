@@ -3,11 +3,13 @@
 // screen, the password prompt, the history filters, the exports and the message log.
 #include "../values/LiveViewTestSupport.h"
 #include "../TestPictures.h"
+#include "../LanguageAudit.h"
 
 #include "core/base/Texts.h"
 #include "core/errors/ArchiveRegisters.h"
 #include "tools/gcsim/SimHttpServer.h"
 #include "ui/controls/CMessageBox.h"
+#include "ui/logs/CDlgHttpPassword.h"
 #include "ui/logs/CGridLogs.h"
 #include "ui/logs/CScreenLogs.h"
 #include "ui/logs/LogTypes.h"
@@ -172,6 +174,37 @@ TEST_F(LogScreen, WrongPasswordAsksAndACancelledPromptEndsTheDownload)
     ASSERT_TRUE(eventuallyWithEvents([&] { return screen->filled() && !screen->reading(); }));
     EXPECT_EQ(prompts, 2);
     EXPECT_GT(rows(), 0) << "the new password is taken and the download repeated";
+}
+
+// Every list of the screen, and the archive password prompt, in German, English and Russian:
+// the screen's own texts belong to the language in force; the rows are the device's and the
+// program's records.
+TEST_F(LogScreen, SpeaksTheLanguageInForce)
+{
+    history = {{"2026-01-02 10:00:00", "GC1", "QRN Konfigurator", "eingeloggt als Max"}};
+    for (const int language : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        const CLanguageInForce inForce(language);
+        shell.setLanguage(language);
+        screen->retranslate(); // as the main window's form does
+        const CLanguageAudit audit(language);
+        ASSERT_TRUE(audit.loaded());
+        for (const int type : {ui::kLogHistory, ui::kLogParameters, ui::kLogEvents, ui::kLogMessages}) {
+            ASSERT_TRUE(show(type)) << type;
+            QStringList records{QString::fromStdString(program.device.Name())};
+            for (int r = 0; r < rows(); ++r)
+                for (int c = 0; c < screen->grid().model().columnCount(); ++c)
+                    records << cell(r, c);
+            const QStringList foreign = audit.foreignTexts(*screen, records);
+            EXPECT_TRUE(foreign.isEmpty()) << "list " << type << ": " << foreign.join(" | ").toStdString();
+        }
+        ui::CDlgHttpPassword prompt;
+        prompt.show();
+        QApplication::processEvents();
+        const QStringList foreign = audit.foreignTexts(prompt, {});
+        EXPECT_TRUE(foreign.isEmpty()) << "password prompt: " << foreign.join(" | ").toStdString();
+    }
+    shell.setLanguage(0);
 }
 
 TEST_F(LogScreen, TransferErrorIsShownOnce)

@@ -8,10 +8,14 @@
 #include "ui/errors/ErrorScreens.h"
 #include "ui/values/ValueScreens.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
+#include "ui/controls/CWidgetTab.h"
 #include "ui/overview/CScreenDashboard.h"
+#include "ui/overview/CScreenSite.h"
+#include "ui/overview/CWidgetSiteContent.h"
 #include "ui/overview/CWidgetLamps.h"
 #include "ui/overview/CWidgetValueTable.h"
 #include "ui/overview/RegisterOverview.h"
+#include "ui/shell/CMainForm.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
 
@@ -78,6 +82,38 @@ bool everyTextFits(const ui::CWidgetValueTable& table)
             if (QFontMetrics(bold).horizontalAdvance(cell.text) > room)
                 return false;
         }
+    return true;
+}
+
+// No header text of the site overview's table is wider than its column (header texts are bold
+// and keep 5 pixels from either edge).
+bool everyHeaderFits(const ui::CWidgetSiteContent& content)
+{
+    const auto widths = content.columnWidths();
+    QFont bold = content.font();
+    bold.setBold(true);
+    for (int c = 0; c < ui::CWidgetSiteContent::kColumnCount; ++c)
+        if (QFontMetrics(bold).horizontalAdvance(content.headerText(c)) + 10 > widths[static_cast<std::size_t>(c)])
+            return false;
+    return true;
+}
+
+// Every tab of the bar, and its text as painted (bold on the chosen tab), lies inside the window,
+// and a text is shown whole or visibly shortened.
+bool everyTabInside(const ui::CMainFrame& frame)
+{
+    const ui::CWidgetTab& tabs = *frame.form()->tabBar();
+    for (int i = 0; i < tabs.count(); ++i) {
+        const QRect r(tabs.mapTo(&frame, tabs.tabRect(i).topLeft()), tabs.tabRect(i).size());
+        if (r.isEmpty() || r.left() < 0 || r.right() >= frame.width())
+            return false;
+        const QString shown = tabs.shownText(i);
+        const QRect text = tabs.textRect(i);
+        if (text.left() < tabs.tabRect(i).left() || text.right() > tabs.tabRect(i).right())
+            return false;
+        if (shown != tabs.tabText(i) && !shown.isEmpty() && !shown.endsWith(QChar(0x2026)))
+            return false;
+    }
     return true;
 }
 
@@ -162,6 +198,23 @@ TEST(Languages, OpenOverviewWindowsSpeakTheLanguageInForce)
         for (const QString& label : lamps->labels())
             EXPECT_LE(ui::CWidgetLamps::kLabelOffset + lamps->fontMetrics().horizontalAdvance(label), lamps->width())
                 << label.toStdString();
+
+        // The smallest window still holds every tab, and the site overview's columns are as
+        // wide as their headers in a small and a large window.
+        frame->resize(frame->minimumSize());
+        QApplication::processEvents();
+        EXPECT_TRUE(everyTabInside(*frame)) << frame->width() << " " << frame->form()->tabBar()->width();
+        frame->setCurrentScreen(ui::kScreenRemoteControl); // the last tab, its text in bold
+        EXPECT_TRUE(everyTabInside(*frame)) << frame->width();
+        frame->setCurrentScreen(ui::kScreenSite);
+        auto* site = qobject_cast<ui::CScreenSite*>(frame->screen(ui::kScreenSite));
+        ASSERT_NE(site, nullptr);
+        for (const QSize size : {frame->minimumSize(), QSize(1280, 800), QSize(1900, 1000)}) {
+            frame->resize(size);
+            QApplication::processEvents();
+            EXPECT_TRUE(everyHeaderFits(site->content())) << size.width();
+            EXPECT_TRUE(everyTabInside(*frame)) << size.width();
+        }
         frame->resize(1280, 800);
     }
     SetTextCatalog(nullptr);

@@ -33,6 +33,32 @@ TEST(SiteColumns, WidthsFollowTheClientWidthButNeverBelow1001)
     }
 }
 
+// Longer header texts (other languages) widen their columns: the wide columns give up the room
+// while they can, then the table grows wider than the window.
+TEST(SiteColumns, HeaderTextsWidenTheirColumns)
+{
+    struct Case {
+        int client;
+        CWidgetSiteContent::Widths least;
+        CWidgetSiteContent::Widths widths;
+        int sum;
+    };
+    const Case cases[] = {
+        {1001, {0, 0, 90, 150, 0, 0, 0, 0}, {155, 100, 90, 150, 151, 130, 100, 125}, 1001},
+        {1300, {0, 0, 90, 150, 0, 0, 0, 0}, {155, 100, 90, 150, 251, 230, 199, 125}, 1300},
+        {1001, {0, 0, 90, 150, 160, 160, 160, 0}, {155, 100, 90, 150, 160, 160, 160, 125}, 1100},
+        {800, {200, 0, 0, 0, 0, 0, 0, 140}, {200, 100, 60, 90, 161, 140, 110, 140}, 1001},
+    };
+    for (const Case& c : cases) {
+        const auto widths = CWidgetSiteContent::columnWidths(c.client, c.least);
+        EXPECT_EQ(widths, c.widths) << c.client;
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        EXPECT_EQ(sum, c.sum) << c.client;
+    }
+}
+
 TEST(SiteRowLook, StateIconAndMeasuringUnitNumberFollowTheRules)
 {
     struct Case {

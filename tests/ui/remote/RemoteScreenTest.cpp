@@ -1,6 +1,7 @@
 // The remote-control screen and its display window against the simulator's front panel.
 
 #include "tests/ui/overview/OverviewFixture.h"
+#include "tests/ui/LanguageAudit.h"
 
 #include "core/remote/VncWire.h"
 #include "ui/overview/RegisterOverview.h"
@@ -259,6 +260,35 @@ TEST_F(RemoteScreenInWindow, ScrollingKeepsDisplayKeyAndStatusLineWithThePicture
     EXPECT_EQ(screen->front().mapTo(area.viewport(), QPoint(780, 477)), QPoint(780, 477) + offset);
     QWidget* under = area.viewport()->childAt(QPoint(780, 477) + offset);
     EXPECT_EQ(under, &screen->front()) << "the round key is still where the picture shows it";
+}
+
+// The screen, connected and logged in, and the password prompt in German, English and Russian:
+// every text they show belongs to the language in force.
+TEST_F(RemoteScreenInWindow, SpeaksTheLanguageInForce)
+{
+    for (const int language : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        const CLanguageInForce inForce(language);
+        shell.setLanguage(language);
+        const CLanguageAudit audit(language);
+        ASSERT_TRUE(audit.loaded());
+        // A connection made in this language (the status line shows the client's last message).
+        frame->setCurrentScreen(kScreenDashboard);
+        screen->tick();
+        frame->setCurrentScreen(kScreenRemoteControl);
+        ASSERT_TRUE(loggedIn());
+        ASSERT_TRUE(pumpUntil([&] { return trace.count("panel login ok") == language + 1; }));
+        screen->display().tick();
+        QApplication::processEvents();
+        QStringList foreign = audit.foreignTexts(*screen, {QStringLiteral("GC-Nord")});
+        EXPECT_TRUE(foreign.isEmpty()) << "screen: " << foreign.join(" | ").toStdString();
+        CDlgVNCPassword prompt;
+        prompt.show();
+        QApplication::processEvents();
+        foreign = audit.foreignTexts(prompt, {});
+        EXPECT_TRUE(foreign.isEmpty()) << "password prompt: " << foreign.join(" | ").toStdString();
+    }
+    shell.setLanguage(0);
 }
 
 TEST(VncPasswordDialog, TitleAndFocusedPasswordField)
