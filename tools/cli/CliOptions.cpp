@@ -27,7 +27,7 @@ bool toSeconds(const std::string& text, double& value)
     return true;
 }
 
-const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "live"};
+const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "params", "live"};
 
 } // namespace
 
@@ -48,6 +48,14 @@ std::string CliUsage()
            "  archive events|params [--csv FILE] [--archive-password PW] [--http-port N]\n"
            "                           the device's event or parameter archive over HTTP (port 80\n"
            "                           by default), printed or written as CSV; asks for nothing\n"
+           "  params read FILE [--mask N]\n"
+           "                           all parameters of the device into a parameter file (mask 2\n"
+           "                           parameters, 6 with version information); as the device's\n"
+           "                           <name>.par.cfg it is the configuration check's reference\n"
+           "  params write FILE [--blacklist LIST] [--dry-run]\n"
+           "                           writes a parameter file back (needs --level Configurator or\n"
+           "                           Expert, the calibration switch open); LIST is a file with one\n"
+           "                           macro a line that is left out; --dry-run checks and lists only\n"
            "  live get ITEM...         live values of a running program (its live-value service on\n"
            "                           the session D-Bus); ITEM is MACRO:KIND[:DEVICE], KIND one of\n"
            "                           W value, E unit, N name, K letter coordinate, DEVICE a name or\n"
@@ -118,6 +126,14 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         } else if (a == "--csv") {
             if (!value(o.csvFile) || o.csvFile.empty())
                 return "--csv needs a file name";
+        } else if (a == "--mask") {
+            if (!value(v) || !toInt(v, o.mask, 1, 255))
+                return "--mask needs a class mask, for example 2 or 6";
+        } else if (a == "--blacklist") {
+            if (!value(o.blacklist) || o.blacklist.empty())
+                return "--blacklist needs a file with one macro a line";
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
         } else if (a == "--matrix-version") {
             if (!value(v) || !toInt(v, o.matrixVersion, 0, 65535))
                 return "--matrix-version needs a version number";
@@ -150,6 +166,8 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         return "archive needs the device's address: --ip HOST";
     if ((o.command == "identify" || o.command == "status" || o.command == "list") && !o.args.empty())
         return o.command + " takes no arguments";
+    if (o.command == "params" && (o.args.size() != 2 || (o.args[0] != "read" && o.args[0] != "write")))
+        return "params needs read FILE or write FILE";
     if (o.command == "live") {
         if (o.args.size() < 2 || (o.args[0] != "get" && o.args[0] != "watch"))
             return "live needs get or watch and at least one item MACRO:KIND[:DEVICE]";

@@ -7,7 +7,7 @@ namespace qrn::cli {
 
 // The command line of qrnviewgc-cli.
 struct sCliOptions {
-    std::string command;              // identify, get, set, watch, status, list, archive, live
+    std::string command;              // identify, get, set, watch, status, list, archive, params, live
     std::vector<std::string> args;    // macros, or macro and value
     std::string host;                 // --ip HOST[:PORT]
     int tcpPort = 502;
@@ -24,6 +24,9 @@ struct sCliOptions {
     int httpPort = 80;                // --http-port N (archive)
     std::string archivePassword;      // --archive-password (archive)
     std::string csvFile;              // --csv FILE (archive)
+    int mask = 2;                     // --mask N (params read): 2 parameters, 6 with version information
+    std::string blacklist;            // --blacklist FILE (params write): one macro a line
+    bool dryRun = false;              // --dry-run (params write)
     bool help = false;
     bool operator==(const sCliOptions&) const = default;
 };

@@ -7,6 +7,8 @@
 #include "core/app/CHistoryLog.h"
 #include "core/app/CIni.h"
 #include "core/base/CMessageLists.h"
+#include "core/base/TextParsing.h"
+#include "core/base/Texts.h"
 #include "core/comm/CMbId.h"
 #include "core/comm/sMbQueue.h"
 #include "core/device/CDevice.h"
@@ -21,6 +23,11 @@
 #include "core/matrix/CVariableMatrix.h"
 #include "core/matrix/MatrixFiles.h"
 #include "core/matrix/sAccessKind.h"
+#include "core/params/CParReader.h"
+#include "core/params/CParWriter.h"
+#include "core/params/ICustomLists.h"
+
+#include <fstream>
 
 #include <chrono>
 #include <condition_variable>
@@ -150,6 +157,8 @@ public:
             return status();
         if (c == "archive")
             return archive();
+        if (c == "params")
+            return m_options.args[0] == "read" ? paramsRead() : paramsWrite();
         return list(*m_device->Identity().matrixVersion, m_device->MatrixDevice());
     }
 
@@ -430,6 +439,141 @@ private:
         return kExitWriteFailed;
     }
 
+    // The settings of the program: CSV separator and decimal character, the login.
+    void loadSettings()
+    {
+        if (m_settingsIni)
+            return;
+        m_settingsIni = std::make_unique<CIni>(m_folders.settingsFile);
+        if (!m_folders.settingsFile.empty())
+            m_settingsIni->Load();
+        m_settings = std::make_unique<CAppSettings>(*m_settingsIni);
+        m_settings->Load(0, {});
+    }
+
+    // Logs in with --level and --password; writing needs level 2.
+    bool logInForWriting(const std::string& what)
+    {
+        loadSettings();
+        CBoundAccessControl bound(*m_settingsIni, m_history);
+        CAccessControl& access = bound.Access();
+        if (!m_options.level.empty() && !access.LoginFromCommandLine(m_options.level, m_options.password)) {
+            m_err << "error: wrong password for level " << m_options.level << "; writing needs access level "
+                  << AccessLevelName(kLevelConfigurator) << " or higher\n";
+            return false;
+        }
+        if (!MayWriteVariable(access.Level(), true)) {
+            m_err << "error: " << what << " needs access level " << AccessLevelName(kLevelConfigurator)
+                  << " or higher (--level Configurator --password ...); current level "
+                  << AccessLevelName(access.Level()) << "\n";
+            return false;
+        }
+        m_level = access.Level();
+        m_operator = access.HistoryOperator();
+        return true;
+    }
+
+    sParContext parContext() const
+    {
+        return sParContext{&m_matrix, m_device->MatrixDevice(), m_model->CodingFor(*m_device), m_model->now()};
+    }
+
+    int paramsRead()
+    {
+        loadSettings();
+        const std::string& path = m_options.args[1];
+        CParReader reader(*m_model, *m_device);
+        const int blocks = reader.Subscribe(m_options.mask);
+        const int attempts = std::max(1, static_cast<int>(m_options.timeout * 10));
+        if (!reader.WaitAllValid(m_interrupted, attempts)) {
+            m_err << "error: " << LoadText(3617) << "(" << blocks << " blocks, not all read within " << m_options.timeout
+                  << " s)\n";
+            reportConnectionMessages();
+            return kExitConnection;
+        }
+        const sParFileLayout layout{m_settings->SeparatorChar(), m_settings->DecimalChar(),
+                                    m_device->Identity().matrixVersionNumber, std::time(nullptr)};
+        if (const std::string error = WriteParameterFile(reader, path, layout, false); !error.empty()) {
+            m_err << "error: " << error << "\n";
+            return error.find(path) != std::string::npos && error.find("\r\n") != std::string::npos ? kExitRefused
+                                                                                                      : kExitOutput;
+        }
+        m_out << reader.Variables().size() << " variables written to " << path << "\n";
+        return kExitOk;
+    }
+
+    int paramsWrite()
+    {
+        const std::string& path = m_options.args[1];
+        if (!logInForWriting("writing parameters"))
+            return kExitRefused;
+        sParSet set;
+        const sParReadResult read = ReadParameterFile(parContext(), path, set, false);
+        if (read.openFailed) {
+            m_err << "error: " << read.message << "\n";
+            return kExitRefused;
+        }
+        if (!read.log.empty() || read.fatal) {
+            std::string error;
+            const std::string errors = WriteProtErrors(path, read.log, error);
+            m_err << "error: " << (read.message.empty() ? "" : read.message + "\n")
+                  << path << " has invalid lines" << (errors.empty() ? ": " + error : " (see " + errors + ")")
+                  << "; nothing was written\n";
+            return kExitRefused;
+        }
+        std::vector<std::string> skipped;
+        const sParSet writable = WritableEntries(m_matrix, m_device->MatrixDevice(), set, skipped);
+        if (!skipped.empty()) {
+            m_err << LoadText(3639) << "\n";
+            for (const std::string& line : skipped)
+                m_err << "  " << line << "\n";
+        }
+        std::set<std::string> blacklist;
+        if (!m_options.blacklist.empty()) {
+            std::ifstream list(m_options.blacklist);
+            if (!list) {
+                m_err << "error: " << FillText(LoadText(28), {m_options.blacklist}) << "\n";
+                return kExitRefused;
+            }
+            for (std::string line; std::getline(list, line);)
+                if (const std::string_view macro = TrimWhiteSpace(line); !macro.empty())
+                    blacklist.insert(std::string(macro));
+        }
+        if (!CalibrationSwitchOpen(*m_model, *m_device)) {
+            m_err << "error: " << LoadText(3629) << "\n";
+            return kExitRefused;
+        }
+        if (m_options.dryRun) {
+            int count = 0;
+            for (const sParWert& e : writable)
+                if (!blacklist.count(e.variable->macro)) {
+                    m_out << "would write " << e.variable->macro << " = " << e.text << "\n";
+                    ++count;
+                }
+            m_out << count << " of " << set.size() << " entries would be written (dry run)\n";
+            return kExitOk;
+        }
+        sParWriterHooks hooks;
+        std::string failed;
+        hooks.askOnError = [&](const sParWert& e, int outcome) {
+            failed = e.variable->macro + (outcome == kMbWriteRefused ? " (refused by the device, exception code 3)" : "");
+            return EParWriteChoice::Abort; // a script is asked nothing: the first failure ends the run
+        };
+        hooks.mayWrite = [this] { return MayWriteVariable(m_level, true); };
+        hooks.history = [this](const std::string& line) { m_history.AddLine(deviceName(), line); };
+        m_history.operatorName = [this] { return m_operator; };
+        CParWriter writer(writable, blacklist, hooks);
+        RunParWriter(writer, *m_device,
+                     std::chrono::milliseconds(static_cast<long long>(m_options.timeout * 1000)));
+        m_out << writer.Written() << " of " << set.size() << " entries written: " << writer.Status() << "\n";
+        if (writer.End() != EParWriterEnd::Done) {
+            m_err << "error: writing " << failed << " failed; the run stopped there\n";
+            reportConnectionMessages();
+            return kExitWriteFailed;
+        }
+        return kExitOk;
+    }
+
     int status()
     {
         const CDeviceStatusTable& table = m_device->Reader().Table();
@@ -490,6 +634,10 @@ private:
     std::unique_ptr<CValueModel> m_model;
     std::unique_ptr<CliEvents> m_events;
     std::unique_ptr<CDevice> m_device;
+    std::unique_ptr<CIni> m_settingsIni;
+    std::unique_ptr<CAppSettings> m_settings;
+    int m_level = 0;
+    std::string m_operator;
     CMbId m_subscriber; // declared after the device: released before the master goes
 };
 

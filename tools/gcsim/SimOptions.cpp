@@ -104,6 +104,11 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
             d.process.eventPeriodSeconds = 0;
         else if (number(0, 86400))
             d.process.eventPeriodSeconds = static_cast<int>(n);
+    } else if (key == "calswitch") {
+        if (value == "open" || value == "closed")
+            d.process.calibrationSwitchOpen = value == "open";
+        else
+            error = "calswitch=" + value + ": expected open or closed";
     } else if (key == "noise") {
         if (number(0, 2147483647))
             d.process.noiseStart = static_cast<std::uint32_t>(n);
@@ -295,6 +300,7 @@ Device settings (comma-separated after the address):
   typecode=N          device type code in register 16 (default 1002; 1001, 1003: other devices)
   cycle=S             seconds of one analysis (default 180); streams=N streams analysed (default 6)
   events=S|off        warnings and errors come and go on this time scale (default 300 s)
+  calswitch=open|closed  the calibration switch (bit 15 of the status word; default closed)
   noise=N             start value of the noise generator (same value, same run)
   exchange=S:N        after S seconds report measuring unit number N (an exchanged device)
   vnc=PORT            serve the front-panel display (640 x 240, the reduced remote-framebuffer

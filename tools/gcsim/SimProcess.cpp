@@ -384,8 +384,10 @@ void SimProcess::updateStatus()
     set("WarnContactStatus", warnings ? 1 : 0);
     set("ErrorStatus", errors);
     set("ErrorContactStatus", errors ? 1 : 0);
-    // Status word: bit 0 analysing, bit 1 hint, bit 2 warning, bit 3 error.
-    set("GC5820Status", 1 | (hints ? 2 : 0) | (warnings ? 4 : 0) | (errors ? 8 : 0));
+    // Status word: bit 0 analysing, bit 1 hint, bit 2 warning, bit 3 error, bit 15 the
+    // calibration switch (open: the parameter writer may run).
+    set("GC5820Status", 1 | (hints ? 2 : 0) | (warnings ? 4 : 0) | (errors ? 8 : 0)
+                            | (m_config.calibrationSwitchOpen ? 0x8000 : 0));
     for (int i = 0; i < 20; ++i)
         setText(indexed("DiWarnText_%d", i), i < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(i)] : "");
 }

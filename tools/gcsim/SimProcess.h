@@ -15,6 +15,7 @@ struct SimProcessConfig {
     int streamCount = 6;         // streams 1..streamCount are analysed in turn
     int eventPeriodSeconds = 300; // warnings and errors come and go on this scale; 0 = never
     std::uint32_t noiseStart = 1; // start value of the noise generator (same start, same run)
+    bool calibrationSwitchOpen = false; // bit 15 of the status word: parameters may be written
     bool operator==(const SimProcessConfig&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "core/base/Texts.h"
 #include "core/device/CDevice.h"
 #include "core/device/sDeviceReader.h"
+#include "core/params/DeviceFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -251,17 +252,18 @@ void CSiteStore::RenameDevice(CDevice& device, const std::string& newName)
 {
     const std::string oldName = device.Name();
     device.SetName(newName);
+    auto move = [](const std::string& from, const std::string& to) {
+        std::error_code error;
+        if (from != to && std::filesystem::exists(from, error))
+            std::filesystem::rename(from, to, error);
+    };
     // Names come from site files too; a name that could leave the folder moves nothing.
     if (!HasInvalidFileNameCharacter(oldName) && !HasInvalidFileNameCharacter(newName) && oldName != ".."
-        && newName != ".." && oldName != newName) {
-        for (const char* suffix : {"_isp.xml", ".par.cfg", ".ref.csv"}) {
-            const std::string from = m_appDataFolder + "/" + oldName + suffix;
-            const std::string to = m_appDataFolder + "/" + newName + suffix;
-            std::error_code error;
-            if (std::filesystem::exists(from, error))
-                std::filesystem::rename(from, to, error);
-        }
-    }
+        && newName != ".." && oldName != newName)
+        move(m_appDataFolder + "/" + oldName + "_isp.xml", m_appDataFolder + "/" + newName + "_isp.xml");
+    // The parameter files are named after a safe form of the name, as the parameter reader makes it.
+    move(ConfigurationFilePath(m_appDataFolder, oldName), ConfigurationFilePath(m_appDataFolder, newName));
+    move(ReferenceFilePath(m_appDataFolder, oldName), ReferenceFilePath(m_appDataFolder, newName));
     notify(ESiteChange::DeviceRenamed, &device, oldName);
     changedAndSave();
 }

@@ -169,6 +169,13 @@ TEST_F(SiteStore, RenameMovesThePerDeviceFiles)
     EXPECT_FALSE(std::filesystem::exists(file("Y.ref.csv")));
     EXPECT_EQ(renamed, (std::vector<std::string>{"X>Y"}));
     EXPECT_TRUE(std::filesystem::exists(file("Werk.xml")));
+
+    // A name that is no file name keeps its parameter files under the safe form of the name.
+    write("Y.ref.csv", "ref");
+    store.RenameDevice(x, "a/b");
+    EXPECT_TRUE(std::filesystem::exists(file("a_b.par.cfg")));
+    EXPECT_TRUE(std::filesystem::exists(file("a_b.ref.csv")));
+    EXPECT_TRUE(std::filesystem::exists(file("Y_isp.xml")));
 }
 
 TEST_F(SiteStore, MoveAndRemoveKeepTheOrder)

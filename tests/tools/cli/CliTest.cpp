@@ -320,5 +320,70 @@ TEST(CliOptions, ParsingTable)
     EXPECT_EQ(options.args, (std::vector<std::string>{"T", "-5"}));
 }
 
+// A parameter file read from one device and written back to another, through the write gate and
+// the calibration switch, with a blacklist and a dry run.
+TEST(Cli, ParamsReadAndWriteBack)
+{
+    sim::SimDeviceConfig config;
+    config.process.calibrationSwitchOpen = true;
+    LivePeer source(config), target(config), closed(sim::SimDeviceConfig{});
+    ASSERT_TRUE(source.device->setValue("SetColumnTemp_0", {91.5, ""}));
+    ASSERT_TRUE(source.device->setValue("StreamEnable_S1", {0, ""}));
+    TempFolder folder;
+    const std::string file = folder.path() + "/GC1.par.cfg";
+    const CliRun read = run({"--ip", address(source), "params", "read", file});
+    ASSERT_EQ(read.code, kExitOk) << read.err;
+    EXPECT_NE(read.out.find("variables written to " + file), std::string::npos);
+
+    const std::string blacklist = folder.path() + "/black.txt";
+    std::ofstream(blacklist) << "StreamEnable_S1\n";
+    const std::string ip = address(target);
+    const std::vector<std::string> login = {"--level", "Configurator", "--password", "konfig5820"};
+    auto with = [&](std::vector<std::string> args, const std::string& at) {
+        std::vector<std::string> all = {"--ip", at};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string at;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"params", "write", file}, ip, kExitRefused, "needs access level Konfigurator"},
+        {{"--level", "Configurator", "--password", "konfig5820", "params", "write", file}, address(closed), kExitRefused,
+         "Öffnen Sie bitte zunächst den Eichschalter"},
+        {{"--level", "Configurator", "--password", "konfig5820", "params", "write", folder.path() + "/none.csv"}, ip,
+         kExitRefused, "nicht öffnen"},
+        {{"--level", "Configurator", "--password", "konfig5820", "params", "write", file, "--dry-run"}, ip, kExitOk,
+         "would write SetColumnTemp_0 = 91.5"},
+        {{"--level", "Configurator", "--password", "konfig5820", "params", "write", file, "--blacklist", blacklist}, ip,
+         kExitOk, "entries written: Fertig"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(with(c.args, c.at));
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    }
+    EXPECT_EQ(target.device->value("SetColumnTemp_0")->number, 91.5);
+    EXPECT_EQ(target.device->value("StreamEnable_S1")->number, 1); // blacklisted: left as it was
+}
+
+TEST(Cli, ParamsWriteRefusesAFileWithBadLinesAndNamesItsErrorFile)
+{
+    sim::SimDeviceConfig config;
+    config.process.calibrationSwitchOpen = true;
+    LivePeer peer(config);
+    TempFolder folder;
+    const std::string file = folder.path() + "/p.csv";
+    std::ofstream(file) << "\xEF\xBB\xBFQRNView Configuration File\r\na;b;c;d;e\r\n1;x;1;;NoSuchMacro\r\n";
+    const CliRun r = run({"--ip", address(peer), "--level", "Configurator", "--password", "konfig5820", "params", "write", file});
+    EXPECT_EQ(r.code, kExitRefused);
+    EXPECT_NE(r.err.find(folder.path() + "/prot_errors.csv"), std::string::npos) << r.err;
+    std::ifstream errors(folder.path() + "/prot_errors.csv");
+    std::string contents((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_NE(contents.find("Makro NoSuchMacro nicht gefunden"), std::string::npos);
+}
+
 } // namespace
 } // namespace qrn::cli
