@@ -11,6 +11,7 @@
 #include "ui/shell/CShellContext.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -137,7 +138,8 @@ std::shared_ptr<qrn::CRawPathChannel> CScreenRawData::channel()
         // Another channel: what the old one still answers belongs to no request of ours.
         m_channel = found;
         ++m_generation;
-        m_pending = 0;
+        m_countAsked = false;
+        m_recordAsked = {};
     }
     return found;
 }
@@ -148,7 +150,8 @@ void CScreenRawData::deviceChosen(DeviceHandle device)
         return;
     m_device = device;
     ++m_generation;
-    m_pending = 0;
+    m_countAsked = false;
+    m_recordAsked = {};
     m_channel.reset();
     if (m_autosave.Running())
         m_autosave.Stop();
@@ -186,7 +189,7 @@ void CScreenRawData::requestPathCount()
         return;
     QPointer<CScreenRawData> self(this);
     const unsigned generation = m_generation;
-    ++m_pending;
+    m_countAsked = true;
     ch->RequestPathCount([self, generation](const qrn::sRawPathAnswer& answer) {
         QMetaObject::invokeMethod(
             qApp, [self, generation, answer] { if (self) self->onAnswer(answer, generation); }, Qt::QueuedConnection);
@@ -198,7 +201,7 @@ void CScreenRawData::readPath(int path)
     if (!m_selector->pathEnabled(path))
         return;
     const auto ch = channel();
-    if (!ch)
+    if (!ch || m_recordAsked[static_cast<std::size_t>(path)])
         return;
     QPointer<CScreenRawData> self(this);
     const unsigned generation = m_generation;
@@ -207,15 +210,20 @@ void CScreenRawData::readPath(int path)
                 qApp, [self, generation, answer] { if (self) self->onAnswer(answer, generation); },
                 Qt::QueuedConnection);
         }))
-        ++m_pending;
+        m_recordAsked[static_cast<std::size_t>(path)] = true;
+}
+
+int CScreenRawData::pendingRequests() const
+{
+    return (m_countAsked ? 1 : 0) + static_cast<int>(std::count(m_recordAsked.begin(), m_recordAsked.end(), true));
 }
 
 void CScreenRawData::onAnswer(const qrn::sRawPathAnswer& answer, unsigned generation)
 {
     if (generation != m_generation)
         return;
-    m_pending = std::max(0, m_pending - 1);
     if (answer.kind == qrn::sRawPathAnswer::EKind::PathCount) {
+        m_countAsked = false;
         // No such resource, or no answer: the device has no raw path data to offer.
         const int count = answer.ok ? answer.pathCount : 0;
         m_selector->setPathCount(count);
@@ -229,6 +237,9 @@ void CScreenRawData::onAnswer(const qrn::sRawPathAnswer& answer, unsigned genera
         emit answered();
         return;
     }
+    if (answer.path < 0 || answer.path >= 8)
+        return;
+    m_recordAsked[static_cast<std::size_t>(answer.path)] = false;
     if (answer.ok) {
         takeRecord(answer.path, answer.record, answer.time);
         if (m_autosave.Running()) {

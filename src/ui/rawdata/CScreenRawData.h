@@ -87,7 +87,7 @@ public:
     QPlainTextEdit* headerWindow() const { return m_headerWindow; }
     QToolButton& button(EButton b) { return *m_buttons[b]; }
     DeviceHandle device() const { return m_device; }
-    int pendingRequests() const { return m_pending; }
+    int pendingRequests() const;
 
 signals:
     // A request's answer was taken in (a record, a failure or the path count).
@@ -112,7 +112,10 @@ private:
     sRawDataServices m_services;
     DeviceHandle m_device;
     unsigned m_generation = 0; // answers for an earlier device (or channel) are dropped
-    int m_pending = 0;
+    // Requests sent and not yet answered: the path count, and each path's record (a path is
+    // asked for once at a time).
+    bool m_countAsked = false;
+    std::array<bool, 8> m_recordAsked{};
     std::array<CRaw, 8> m_raws;
 
     QWidget* m_host;

@@ -60,8 +60,10 @@ void CWidgetRawDataSelector::resizeEvent(QResizeEvent*)
         const int top = p * kRowHeight;
         row.name->setGeometry(4, top + 2, w - 34, 20);
         row.read->setGeometry(w - 28, top, 24, 24);
-        row.toggles[0]->setGeometry(4, top + 24, (w - 8) / 2, 20);
-        row.toggles[1]->setGeometry(4 + (w - 8) / 2, top + 24, (w - 8) / 2, 20);
+        // "Down" needs a little more room than "Up" in the 100 pixels of a row.
+        const int upWidth = (w - 4) * 42 / 100;
+        row.toggles[0]->setGeometry(2, top + 24, upWidth, 20);
+        row.toggles[1]->setGeometry(2 + upWidth, top + 24, w - 4 - upWidth, 20);
         row.status->setGeometry(4, top + 46, w - 8, 20);
     }
 }
