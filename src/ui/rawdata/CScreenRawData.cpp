@@ -361,6 +361,9 @@ void CScreenRawData::updateButtons()
         style()->standardIcon(m_autosave.Running() ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     m_countLabel->setVisible(m_autosave.Running());
     m_countLabel->setText(text(1072) + QStringLiteral(": %1").arg(m_autosave.Saved()));
+    // A record that could not be written is not counted; the reason shows on the counter.
+    m_countLabel->setToolTip(m_autosaveError);
+    m_countLabel->setStyleSheet(m_autosaveError.isEmpty() ? QString() : QStringLiteral("color: #C00000"));
     layoutChildren();
 }
 
