@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <string>
 
 namespace qrn::sim::test {
 namespace {
@@ -106,7 +107,11 @@ TEST_P(RawPathChannelFlow, EightPathsWithTheShiftOfTheFlowAndHeadersFromTheSigna
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, RawPathChannelFlow,
-                         ::testing::Values(FlowCase{8.0, 1}, FlowCase{-5.0, -1}, FlowCase{20.0, 1}));
+                         ::testing::Values(FlowCase{8.0, 1}, FlowCase{-5.0, -1}, FlowCase{20.0, 1}),
+                         [](const ::testing::TestParamInfo<FlowCase>& info) {
+                             const int v = static_cast<int>(info.param.velocity);
+                             return (v < 0 ? "Reverse" : "Forward") + std::to_string(v < 0 ? -v : v);
+                         });
 
 TEST(RawPathChannel, PathsTheDeviceDoesNotHaveAndAnalysersAnswer404)
 {
