@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/gcsim/SimDevice.h"
+#include "tools/gcsim/SimRawPaths.h"
 
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@ namespace qrn::sim {
 //   /protected/getevtlog?typ=bin, /protected/getparlog?typ=bin  the archives, behind basic
 //       authentication as user "gcuser" with the device's archive password;
 //   /errorlog  a small page listing what is wrong right now;
+//   /rawpaths, /rawpath?path=N  (a gateway only) the path count and one path's raw record, the
+//       ultrasonic meter's raw data (SimRawPaths);
 //   404 for anything else. A leading "//" (as the program's URLs have it) counts as "/".
 class SimHttpServer {
 public:
@@ -36,6 +39,7 @@ private:
     std::string m_host;
     int m_port = 0;
     MHD_Daemon* m_daemon = nullptr;
+    SimRawPaths m_rawPaths;
 };
 
 // The page "errorlog" serves: the device's name and one line per active error or warning.
