@@ -204,7 +204,9 @@ CScreenLists::CScreenLists(CShellContext& shell, CListsNotifier& notifier, Devic
             if (const std::string problem = m_lists.Replace(list, nullptr); !problem.empty())
                 showWarning(QString::fromStdString(problem));
     });
-    connect(&m_notifier, &CListsNotifier::listReplaced, this, [this](const qrn::ListPtr& oldList, const qrn::ListPtr&) {
+    connect(&m_notifier, &CListsNotifier::listReplaced, this, [this](const qrn::ListPtr& oldList, const qrn::ListPtr& newList) {
+        if (oldList && oldList == m_view->selectedList())
+            m_swappedSelection = newList;
         if (oldList && oldList == m_shown)
             m_shown = nullptr;
     });
@@ -241,7 +243,8 @@ CListCustomListsModel::sFilter CScreenLists::filter() const
 
 void CScreenLists::refillView(bool full)
 {
-    const qrn::ListPtr selected = m_view->selectedList();
+    const qrn::ListPtr selected = m_swappedSelection ? *m_swappedSelection : m_view->selectedList();
+    m_swappedSelection.reset();
     const std::string remembered = selected ? selected->title : std::string();
     m_view->listModel().refill(m_device, filter());
     int row = -1;

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -106,6 +107,9 @@ private:
     qrn::CCustomLists& m_lists;
     qrn::CDevice* m_device = nullptr;
     qrn::ListPtr m_shown;
+    // The view's selected list was replaced: the list that takes its place (null when deleted),
+    // selected by the next refill.
+    std::optional<qrn::ListPtr> m_swappedSelection;
     QLineEdit* m_filter;
     CListCustomLists* m_view;
     CGridValues* m_grid;
