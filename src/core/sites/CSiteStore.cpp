@@ -164,7 +164,7 @@ sSiteFile CSiteStore::Snapshot() const
         entry.record = RecordFromDevice(*device);
         site.devices.push_back(std::move(entry));
     }
-    site.usrlist = m_kept.usrlist;
+    site.usrlist = m_buildSiteLists ? std::vector<std::string>{m_buildSiteLists()} : m_kept.usrlist;
     site.usrplot = m_kept.usrplot;
     site.aga10presets = m_kept.aga10presets;
     return site;
@@ -223,6 +223,9 @@ std::string CSiteStore::LoadSite(const std::string& path, bool saveNewDevices)
     }
     while (m_devices.size() > i)
         RemoveDevice(*m_devices.back());
+    // Device keys of site lists are positions: read them against the devices of this file.
+    if (m_readSiteLists)
+        m_readSiteLists(site.usrlist);
     return {};
 }
 

@@ -96,6 +96,14 @@ public:
     // The whole site as written to the file.
     sSiteFile Snapshot() const;
 
+    // The site's custom value lists live in the lists collection: after a load (once the devices
+    // are in place) it reads the file's "usrlist" elements, and each save asks it for the element.
+    void SetSiteListHooks(std::function<void(const std::vector<std::string>&)> read, std::function<std::string()> build)
+    {
+        m_readSiteLists = std::move(read);
+        m_buildSiteLists = std::move(build);
+    }
+
 private:
     void notify(ESiteChange change, CDevice* device, const std::string& oldName = {});
     void changedAndSave();
@@ -107,6 +115,8 @@ private:
     std::vector<std::unique_ptr<CDevice>> m_devices;
     std::vector<SiteObserver> m_observers;
     sSiteFile m_kept;
+    std::function<void(const std::vector<std::string>&)> m_readSiteLists;
+    std::function<std::string()> m_buildSiteLists;
 };
 
 } // namespace qrn

@@ -223,7 +223,21 @@ void CProgram::createSite()
     m_site->siteName = m_app.SiteName();
     m_site->commandLineDeviceMode = m_app.CommandLine().deviceOnCommandLine;
     m_events.setSite(m_site.get());
+    m_lists = std::make_unique<qrn::CCustomLists>(m_matrix);
+    m_lists->SetDevices([this] {
+        std::vector<qrn::CDevice*> devices;
+        for (const auto& device : m_site->Devices())
+            devices.push_back(device.get());
+        return devices;
+    });
+    m_lists->SetDefaultListSetting(&m_app.Settings().Values().DefaultList);
+    m_lists->SetSiteSaver([this] { return m_site->SaveSite(); });
+    m_listsNotifier = std::make_unique<CListsNotifier>(*m_lists);
+    m_site->SetSiteListHooks([this](const std::vector<std::string>& elements) { m_lists->ReadSiteLists(elements); },
+                             [this] { return m_lists->BuildSiteLists(); });
     m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice* device, const std::string&) {
+        if (change == qrn::ESiteChange::DeviceRemoving && device)
+            m_lists->DeviceRemoved(*device);
         if (change == qrn::ESiteChange::DeviceRemoving && device && m_liveValues)
             m_liveValues->removeDevice(*device);
         if (change == qrn::ESiteChange::DeviceList)
@@ -415,6 +429,11 @@ void CProgram::registerScreens()
     m_errorServices.table = &m_errorTable;
     registerValueScreens(*m_shell, m_valueServices);
     registerErrorScreens(*m_shell, m_errorServices);
+    if (m_lists)
+        for (const std::string& message : m_lists->Load(m_app.Folders().ProgramFolder, m_app.Folders().AppDataFolder))
+            m_app.MessageLists().AddPopupMessage("", "%s", message.c_str());
+    m_listServices.notifier = m_listsNotifier.get();
+    registerListScreens(*m_shell, m_listServices);
 
     m_logServices.readHistory = [this] { return m_app.History().Read(); };
     m_logServices.deleteHistory = [this] { return m_app.History().Delete(qrn::SystemEnvironment()); };

@@ -5,7 +5,10 @@
 #include "core/errors/CErrorTable.h"
 #include "core/matrix/CVariableMatrix.h"
 #include "ui/controls/CQtTranslation.h"
+#include "core/lists/CCustomLists.h"
 #include "ui/errors/ErrorScreens.h"
+#include "ui/lists/CListsNotifier.h"
+#include "ui/lists/ListScreens.h"
 #include "ui/logs/LogScreens.h"
 #include "ui/rawdata/RawDataScreens.h"
 #include "ui/overview/OverviewServices.h"
@@ -103,6 +106,9 @@ private:
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;
     std::unique_ptr<qrn::CSiteStore> m_site;
+    // The custom value lists; the site store reads and writes the site's lists through them.
+    std::unique_ptr<qrn::CCustomLists> m_lists;
+    std::unique_ptr<CListsNotifier> m_listsNotifier;
     std::unique_ptr<CLiveValueService> m_liveValues; // while the setting "enable_ddeserver" is on
     std::unique_ptr<qrn::CBoundAccessControl> m_access;
     std::unique_ptr<CSiteDeviceList> m_deviceList;
@@ -113,6 +119,7 @@ private:
     CStatusBitsWindows* m_statusBits = nullptr;
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;
+    sListScreenServices m_listServices;
     sErrorScreenServices m_errorServices;
     sLogScreenServices m_logServices;
     sRawDataServices m_rawDataServices;
