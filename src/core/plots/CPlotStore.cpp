@@ -96,7 +96,9 @@ std::vector<const sPlotList*> CPlotStore::plotsOf(EPlotSource source) const
 
 void CPlotStore::notify(bool after, const sPlotList* oldPlot, const sPlotList* newPlot) const
 {
-    for (const auto& o : m_observers)
+    // A copy: an observer may stop listening while it is told.
+    const auto observers = m_observers;
+    for (const auto& [id, o] : observers)
         o(after, oldPlot, newPlot);
 }
 

@@ -60,7 +60,16 @@ public:
     // The smallest "Benutzerdefinierter Plot %d" that no plot uses.
     std::string NewPlotName() const;
 
-    void AddObserver(Observer observer) { m_observers.push_back(std::move(observer)); }
+    // Returns a number for RemoveObserver (a screen that closes stops listening).
+    int AddObserver(Observer observer)
+    {
+        m_observers.emplace_back(++m_lastObserver, std::move(observer));
+        return m_lastObserver;
+    }
+    void RemoveObserver(int id)
+    {
+        std::erase_if(m_observers, [id](const auto& o) { return o.first == id; });
+    }
 
     std::string UserFilePath() const { return m_setup.userDataFolder + "/usrplot.xml"; }
     std::string SaveUserPlots() const;
@@ -73,7 +82,8 @@ private:
 
     sPlotStoreSetup m_setup;
     std::vector<std::unique_ptr<sPlotList>> m_plots;
-    std::vector<Observer> m_observers;
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_lastObserver = 0;
     std::string* m_defaultName = nullptr;
 };
 
