@@ -9,6 +9,7 @@
 #include "core/device/sDeviceReader.h"
 #include "core/matrix/CMatrixLoadError.h"
 #include "core/matrix/MatrixExport.h"
+#include "core/plots/CPlotStore.h"
 #include "core/sites/CSiteStore.h"
 #include "core/errors/ArchiveRegisters.h"
 #include "core/errors/CDeviceErrorMonitor.h"
@@ -18,6 +19,7 @@
 #include "ui/live/CLiveValueService.h"
 #include "ui/overview/CDlgDeviceStatusBits.h"
 #include "ui/overview/RegisterOverview.h"
+#include "ui/plots/PlotScreens.h"
 #include "ui/remote/RegisterRemote.h"
 #include "ui/sites/CDlgMesswerkNrUnexpected.h"
 #include "ui/shell/CShellContext.h"
@@ -27,6 +29,7 @@
 #include "ui/shell/StartupUi.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -240,8 +243,16 @@ void CProgram::createSite()
             m_lists->DeviceRemoved(*device);
         if (change == qrn::ESiteChange::DeviceRemoving && device && m_liveValues)
             m_liveValues->removeDevice(*device);
-        if (change == qrn::ESiteChange::DeviceList)
+        // Site plots name devices by their place in the list: the removed device's entries go.
+        if (change == qrn::ESiteChange::DeviceRemoving && device && m_plots) {
+            const auto it = std::find(m_deviceOrder.begin(), m_deviceOrder.end(), device);
+            if (it != m_deviceOrder.end())
+                m_plots->RemoveSiteDevice(static_cast<int>(it - m_deviceOrder.begin()));
+        }
+        if (change == qrn::ESiteChange::DeviceList) {
+            rememberDeviceOrder();
             m_app.Broadcast(qrn::kMsgDeviceListChanged);
+        }
     });
 }
 
@@ -428,6 +439,8 @@ void CProgram::registerScreens()
     }
     m_errorServices.table = &m_errorTable;
     registerValueScreens(*m_shell, m_valueServices);
+    createPlots();
+    registerPlotScreens(*m_shell, m_plotServices);
     registerErrorScreens(*m_shell, m_errorServices);
     if (m_lists)
         for (const std::string& message : m_lists->Load(m_app.Folders().ProgramFolder, m_app.Folders().AppDataFolder))
@@ -492,6 +505,38 @@ void CProgram::registerScreens()
         m_shell->setSite(name, !m_app.CommandLine().deviceOnCommandLine);
     };
     registerSiteDialogs(*m_shell, m_siteServices);
+}
+
+void CProgram::rememberDeviceOrder()
+{
+    m_deviceOrder.clear();
+    if (m_site)
+        for (const auto& device : m_site->Devices())
+            m_deviceOrder.push_back(device.get());
+}
+
+void CProgram::createPlots()
+{
+    if (!m_site)
+        return;
+    rememberDeviceOrder();
+    qrn::sPlotStoreSetup setup;
+    setup.programFolder = m_app.Folders().ProgramFolder;
+    setup.userDataFolder = m_app.UserDataFolder();
+    setup.lookup = [this](std::string_view macro) { return m_matrix.find(nullptr, macro); };
+    setup.saveSitePlots = [this](const std::string& element) {
+        m_site->KeptElements().usrplot = {element};
+        return m_site->SaveSite();
+    };
+    m_plots = std::make_unique<qrn::CPlotStore>(std::move(setup));
+    m_plots->SetDefaultPlotName(&m_app.Settings().Values().DefaultPlot);
+    const int devices = static_cast<int>(m_site->Devices().size());
+    std::string messages = m_plots->Load(devices);
+    messages += m_plots->LoadSitePlots(m_site->KeptElements().usrplot, m_site->siteName + ".xml", devices);
+    // Everything that could not be read, in one box after loading.
+    if (!messages.empty())
+        m_app.MessageLists().AddPopupMessage("", "%s", messages.c_str());
+    m_plotServices.store = m_plots.get();
 }
 
 bool CProgram::askMissingValues()

@@ -12,11 +12,13 @@
 #include "ui/logs/LogScreens.h"
 #include "ui/rawdata/RawDataScreens.h"
 #include "ui/overview/OverviewServices.h"
+#include "ui/plots/CScreenPlots.h"
 #include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
 #include "ui/values/ValueScreens.h"
 
 #include <QObject>
+#include <vector>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -98,6 +100,8 @@ private:
     void setLiveValueService(bool on);
     void openMainWindow();
     void deviceHousekeeping();
+    void createPlots();
+    void rememberDeviceOrder();
     void stopDevices();
 
     qrn::CQRNViewGCApp& m_app;
@@ -126,6 +130,9 @@ private:
     sOverviewServices m_overviewServices;
     sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
+    std::unique_ptr<qrn::CPlotStore> m_plots;
+    sPlotScreenServices m_plotServices;
+    std::vector<const qrn::CDevice*> m_deviceOrder; // the site's devices as last told, for the removed one's index
     QTimer m_timer;
 };
 

@@ -249,13 +249,20 @@ void CChart::rebuild()
     for (const sCurve& c : m_model.curves)
         for (std::size_t i = 0; i < std::min(c.x.size(), c.y.size()) && !m_hasData; ++i)
             m_hasData = c.visible && !isNoValue(c.y[i], m_model.noValue);
-    if (!m_model.autoScaleY && m_model.fixedY.span() > 0)
-        m_full.y = m_model.fixedY;
+    applyFixedRanges();
     if (!m_zoom.zoomed())
         m_view = m_full;
     m_hitsValid = false;
     ++m_revision;
     update();
+}
+
+void CChart::applyFixedRanges()
+{
+    if (!m_model.autoScaleY && m_model.fixedY.span() > 0)
+        m_full.y = m_model.fixedY;
+    if (!m_model.autoScaleX && m_model.fixedX.span() > 0)
+        m_full.x = m_model.fixedX;
 }
 
 void CChart::appendPoints(int curve, const double* x, const double* y, std::size_t count)
@@ -282,6 +289,7 @@ void CChart::appendPoints(int curve, const double* x, const double* y, std::size
             m_full.y.max = std::max(m_full.y.max, y[i]);
         }
     }
+    applyFixedRanges();
     if (!m_zoom.zoomed())
         m_view = m_full;
     m_hitsValid = false;

@@ -127,6 +127,8 @@ private:
     void placeResetButton();
     QString xText(double x, double step) const;
     void setView(const chart::sView& view);
+    // The model's fixed x and y ranges, where set, replace those of the data.
+    void applyFixedRanges();
 
     chart::sChartModel m_model;
     chart::sView m_full;

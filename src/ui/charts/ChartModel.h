@@ -60,6 +60,8 @@ struct sChartModel {
     bool xIsTime = false;     // x in seconds since 1970, labelled as local times
     bool autoScaleY = true;
     sRange fixedY{0, 1};      // used when autoScaleY is off
+    bool autoScaleX = true;
+    sRange fixedX{0, 1};      // used when autoScaleX is off (a live plot's time window)
     bool decimate = true;     // per-pixel min/max reduction of long curves
     bool cursorReadout = true;
     std::vector<sCurve> curves;
