@@ -46,15 +46,26 @@ CChromDate* CChromList::findOrCreateGroup(std::string_view name)
     return group;
 }
 
+std::string CChromList::key(std::string_view group, std::string_view baseName)
+{
+    std::string k;
+    k.reserve(group.size() + 1 + baseName.size());
+    k.append(group).append("/").append(baseName);
+    return k;
+}
+
+void CChromList::reindex()
+{
+    m_index.clear();
+    for (const auto& g : m_groups)
+        for (const auto& c : g->entries)
+            m_index.emplace(key(g->name, c->baseName), c);
+}
+
 std::shared_ptr<CChrom> CChromList::find(std::string_view groupName, std::string_view baseName) const
 {
-    const CChromDate* group = findGroup(groupName);
-    if (!group)
-        return nullptr;
-    for (const auto& c : group->entries)
-        if (c->baseName == baseName)
-            return c;
-    return nullptr;
+    const auto it = m_index.find(key(groupName, baseName));
+    return it == m_index.end() ? nullptr : it->second;
 }
 
 CChrom* CChromList::enterFile(std::string_view fileName, const std::string& folder, std::int64_t size)
@@ -67,13 +78,13 @@ CChrom* CChromList::enterFile(std::string_view fileName, const std::string& fold
         return nullptr;
     group->listed = true;
     const std::string baseName = ChromBaseName(fileName);
-    for (const auto& c : group->entries) {
-        if (c->baseName != baseName)
-            continue;
+    std::string entryKey = key(group->name, baseName);
+    if (const auto it = m_index.find(entryKey); it != m_index.end()) {
+        CChrom* c = it->second.get();
         std::int64_t& slot = name->isPeakFile ? c->pksSize : c->datSize;
         if (slot == 0)
             slot = size;
-        return c.get();
+        return c;
     }
     auto chrom = std::make_shared<CChrom>();
     chrom->folder = folder;
@@ -91,6 +102,7 @@ CChrom* CChromList::enterFile(std::string_view fileName, const std::string& fold
     }
     (name->isPeakFile ? chrom->pksSize : chrom->datSize) = size;
     group->entries.push_back(chrom);
+    m_index.emplace(std::move(entryKey), chrom);
     return chrom.get();
 }
 
@@ -136,6 +148,7 @@ std::vector<std::shared_ptr<CChrom>> CChromList::purgeAndSort()
         // The error group has no date and comes first.
         return a->date.value_or(INT64_MIN) < b->date.value_or(INT64_MIN);
     });
+    reindex();
     return dropped;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qrn {
@@ -65,9 +66,14 @@ public:
     std::size_t size() const;
 
 private:
+    static std::string key(std::string_view group, std::string_view baseName);
+    void reindex();
+
     bool m_remote;
     sChromSort m_sort;
     std::vector<std::unique_ptr<CChromDate>> m_groups;
+    // Group name + "/" + base name -> entry: a rescan of thousands of pairs finds each in one step.
+    std::unordered_map<std::string, std::shared_ptr<CChrom>> m_index;
 };
 
 } // namespace qrn
