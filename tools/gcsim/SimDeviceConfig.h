@@ -52,6 +52,7 @@ struct SimDeviceConfig {
     SimProcessConfig process;
     SimFaults faults;
     std::string archivePassword = "gcarchiv"; // basic authentication of the archives, user "gcuser"
+    double flowVelocity = 8.0;     // gateway: axial gas velocity in m/s that its raw paths show
     bool operator==(const SimDeviceConfig&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace qrn::sim {
 
@@ -99,6 +100,16 @@ struct SimHttpServer::Impl {
             if (const auto file = device.chromFile(std::string_view(path).substr(7)))
                 return reply(connection, MHD_HTTP_OK, *file, "application/octet-stream");
         }
+        if (get && device.isGateway() && path == "/rawpaths")
+            return reply(connection, MHD_HTTP_OK, std::to_string(SimRawPaths::kPaths) + "\n", "text/plain");
+        if (get && device.isGateway() && path == "/rawpath") {
+            const char* number = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "path");
+            const int index = number && std::strlen(number) == 1 && number[0] >= '0' && number[0] <= '9' ? number[0] - '0' : -1;
+            const std::string record =
+                static_cast<SimHttpServer*>(cls)->m_rawPaths.Record(index, static_cast<std::time_t>(std::time(nullptr)));
+            if (!record.empty())
+                return reply(connection, MHD_HTTP_OK, record, "application/octet-stream");
+        }
         if (get && path == "/errorlog")
             return reply(connection, MHD_HTTP_OK, ErrorLogPage(device.name(), device.activeEventTexts()),
                          "text/html; charset=utf-8");
@@ -107,7 +118,7 @@ struct SimHttpServer::Impl {
 };
 
 SimHttpServer::SimHttpServer(std::shared_ptr<SimDevice> device, std::string host)
-    : m_device(std::move(device)), m_host(std::move(host))
+    : m_device(std::move(device)), m_host(std::move(host)), m_rawPaths(m_device->config().flowVelocity)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/gcsim/SimDevice.h"
+#include "tools/gcsim/SimRawPaths.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ namespace qrn::sim {
 //   /errorlog  a small page listing what is wrong right now;
 //   /getchromdates, /getchromdir, /getchromfiles?date=20YYMMDD  the chromatogram listings, and
 //       /chrom/<folder>\<file> one chromatogram file (see SimChromatograms);
+//   /rawpaths, /rawpath?path=N  (a gateway only) the path count and one path's raw record, the
+//       ultrasonic meter's raw data (SimRawPaths);
 //   404 for anything else. A leading "//" (as the program's URLs have it) counts as "/".
 class SimHttpServer {
 public:
@@ -38,6 +41,7 @@ private:
     std::string m_host;
     int m_port = 0;
     MHD_Daemon* m_daemon = nullptr;
+    SimRawPaths m_rawPaths;
 };
 
 // The page "errorlog" serves: the device's name and one line per active error or warning.

@@ -58,6 +58,12 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
             setup.httpPort = static_cast<int>(n);
     } else if (key == "archivepw") {
         d.archivePassword = value;
+    } else if (key == "flow") {
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size() || !(v >= -40 && v <= 40))
+            return key + "=" + value + ": expected a velocity -40..40 (m/s)";
+        d.flowVelocity = v;
     } else if (key == "name") {
         d.name = value;
     } else if (key == "version") {
@@ -306,6 +312,9 @@ Device settings (comma-separated after the address):
                       and parameter archives, basic authentication as user "gcuser") and
                       errorlog (the current errors as a page)
   archivepw=TEXT      password of the archives (default gcarchiv)
+  flow=M/S            gateway: axial gas velocity its raw path records show (default 8, may be
+                      negative for a reverse flow); with http= the gateway serves rawpaths (the
+                      path count, 8) and rawpath?path=N (the 6584-byte record of path N, 0..7)
 Faults:
   latency=MS          answer every request MS milliseconds late
   drop=N              close the connection instead of answering every N-th request

@@ -434,6 +434,16 @@ void CProgram::registerScreens()
     };
     registerLogScreens(*m_shell, m_logServices);
 
+    m_rawDataServices.settings = &m_app.Settings();
+    m_rawDataServices.rawPathSource = [](DeviceHandle handle) {
+        const qrn::CDevice* device = deviceOf(handle);
+        if (!device)
+            return qrn::sRawPathSource{};
+        const qrn::sModbusSettings settings = device->Master().Settings();
+        return qrn::sRawPathSource{settings.useTcp ? settings.ipAddress : std::string(), device->httpPort};
+    };
+    registerRawDataScreens(*m_shell, m_rawDataServices);
+
     m_overviewServices.devices = m_deviceList.get();
     m_overviewServices.siteTexts = [this] {
         return sSiteTexts{QString::fromStdString(m_site->siteName), QString::fromStdString(m_site->client),

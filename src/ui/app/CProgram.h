@@ -7,6 +7,7 @@
 #include "ui/controls/CQtTranslation.h"
 #include "ui/errors/ErrorScreens.h"
 #include "ui/logs/LogScreens.h"
+#include "ui/rawdata/RawDataScreens.h"
 #include "ui/overview/OverviewServices.h"
 #include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
@@ -114,6 +115,7 @@ private:
     sValueScreenServices m_valueServices;
     sErrorScreenServices m_errorServices;
     sLogScreenServices m_logServices;
+    sRawDataServices m_rawDataServices;
     sOverviewServices m_overviewServices;
     sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
