@@ -103,3 +103,4 @@ void FirstScanOfArchive(benchmark::State& state)
 BENCHMARK(FirstScanOfArchive)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
