@@ -35,7 +35,7 @@ class ChromSelector : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = testing::TempDir() + "/chromselector";
+        folder = testing::TempDir() + "/chromselector_" + testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         sim::SimDeviceConfig config;
         config.name = "GC-Nord";
