@@ -23,7 +23,8 @@ port=${QRN_DEMO_PORT:-15020}
 # Each device's front panel (remote-control screen) listens ten ports above its Modbus port.
 panel=$((port + 10))
 panel_password=front5820
-# Each device's web server (archives, error log page) listens 100 ports above its Modbus port.
+# Each device's web server (archives, error log page, chromatograms) listens 100 ports above its
+# Modbus port.
 http=$((port + 100))
 archivepw=gcarchiv
 log=$(mktemp -t gcsim-demo.XXXXXX)

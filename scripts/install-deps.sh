@@ -10,7 +10,9 @@ set -euo pipefail
 # independent CSV reader, poppler's tools to read PDFs back, a D-Bus daemon and gdbus for the
 # live-value service; tests and simulator: libmicrohttpd serves the simulated devices' web pages;
 # benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime; the
-# program: Qt's own translations (the buttons of Qt's dialogs in German and Russian).
+# program: Qt's own translations (the buttons of Qt's dialogs in German and Russian); the
+# chromatogram export: libnetcdf-dev writes AIA/ANDI chromatography files (netCDF), netcdf-bin's
+# ncdump reads them back in the tests.
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
@@ -20,6 +22,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libmodbus-dev python3 poppler-utils dbus libglib2.0-bin
+  libnetcdf-dev netcdf-bin
 )
 
 missing=()

@@ -101,6 +101,24 @@ std::vector<std::uint8_t> SimDevice::parameterArchive() const
     return m_archives.parameterArchive();
 }
 
+std::string SimDevice::chromDateListing() const
+{
+    std::lock_guard lock(m_lock);
+    return m_process.chromatograms().dateListing();
+}
+
+std::string SimDevice::chromFileListing(std::string_view group) const
+{
+    std::lock_guard lock(m_lock);
+    return m_process.chromatograms().fileListing(group);
+}
+
+std::optional<std::string> SimDevice::chromFile(std::string_view remotePath) const
+{
+    std::lock_guard lock(m_lock);
+    return m_process.chromatograms().file(remotePath);
+}
+
 std::vector<std::string> SimDevice::activeEventTexts() const
 {
     std::lock_guard lock(m_lock);

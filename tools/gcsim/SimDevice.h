@@ -61,6 +61,10 @@ public:
     std::vector<std::uint8_t> eventArchive() const;
     std::vector<std::uint8_t> parameterArchive() const;
     std::vector<std::string> activeEventTexts() const;
+    // The chromatogram store's web answers (see SimChromatograms).
+    std::string chromDateListing() const;
+    std::string chromFileListing(std::string_view group = {}) const;
+    std::optional<std::string> chromFile(std::string_view remotePath) const;
 
 private:
     std::vector<std::uint8_t> answer(const std::uint8_t* pdu, std::size_t size);

@@ -87,6 +87,19 @@ struct SimHttpServer::Impl {
                 path == "/protected/getevtlog" ? device.eventArchive() : device.parameterArchive();
             return reply(connection, MHD_HTTP_OK, std::string(archive.begin(), archive.end()), "application/octet-stream");
         }
+        if (get && path == "/getchromdates")
+            return reply(connection, MHD_HTTP_OK, device.chromDateListing(), "text/plain; charset=utf-8");
+        if (get && path == "/getchromdir")
+            return reply(connection, MHD_HTTP_OK, device.chromFileListing(), "text/plain; charset=utf-8");
+        if (get && path == "/getchromfiles") {
+            const char* date = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "date");
+            if (date && *date)
+                return reply(connection, MHD_HTTP_OK, device.chromFileListing(date), "text/plain; charset=utf-8");
+        }
+        if (get && path.starts_with("/chrom/")) {
+            if (const auto file = device.chromFile(std::string_view(path).substr(7)))
+                return reply(connection, MHD_HTTP_OK, *file, "application/octet-stream");
+        }
         if (get && device.isGateway() && path == "/rawpaths")
             return reply(connection, MHD_HTTP_OK, std::to_string(SimRawPaths::kPaths) + "\n", "text/plain");
         if (get && device.isGateway() && path == "/rawpath") {

@@ -14,6 +14,8 @@ namespace qrn::sim {
 //   /protected/getevtlog?typ=bin, /protected/getparlog?typ=bin  the archives, behind basic
 //       authentication as user "gcuser" with the device's archive password;
 //   /errorlog  a small page listing what is wrong right now;
+//   /getchromdates, /getchromdir, /getchromfiles?date=20YYMMDD  the chromatogram listings, and
+//       /chrom/<folder>\<file> one chromatogram file (see SimChromatograms);
 //   /rawpaths, /rawpath?path=N  (a gateway only) the path count and one path's raw record, the
 //       ultrasonic meter's raw data (SimRawPaths);
 //   404 for anything else. A leading "//" (as the program's URLs have it) counts as "/".

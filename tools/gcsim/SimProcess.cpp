@@ -67,7 +67,8 @@ const std::vector<SimEvent>& SimProcess::schedule()
 }
 
 SimProcess::SimProcess(SimProcessConfig config, SimRegisterBank& bank)
-    : m_config(config), m_bank(bank), m_random(config.noiseStart), m_startTime(std::time(nullptr))
+    : m_config(config), m_bank(bank), m_random(config.noiseStart), m_startTime(std::time(nullptr)),
+      m_chromatograms(config.noiseStart + 1)
 {
     m_config.streamCount = std::clamp(m_config.streamCount, 1, kMaxStreams);
     m_config.cycleSeconds = std::max(m_config.cycleSeconds, 10);
@@ -270,6 +271,16 @@ void SimProcess::finishAnalysis()
     set("LastAnalysis" + suffix, static_cast<double>(m_startTime + m_elapsed));
     set("AnalysisCount" + suffix, number("AnalysisCount" + suffix, 0) + 1);
     set(indexed("PathStatus_%d", m_stream - 1), 1);
+    // The traces of this analysis, with the concentrations just published; an error active at
+    // the end of the run marks the analysis as failed.
+    SimAnalysis analysis;
+    analysis.stream = m_stream;
+    analysis.time = m_startTime + m_elapsed;
+    analysis.molePercent.assign(x.begin(), x.end());
+    analysis.runSeconds = m_config.cycleSeconds;
+    for (const SimEvent* e : activeEvents())
+        analysis.error = analysis.error || e->kind == SimEvent::Kind::Error;
+    m_chromatograms.add(analysis);
     set("CalculatedJob", 0); // analysis
     for (int c = 0; c < kColumns; ++c) {
         const int unnamed = (m_analyses + c) % 7 == 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/gcsim/SimChromatograms.h"
 #include "tools/gcsim/SimRegisterBank.h"
 
 #include <array>
@@ -60,6 +61,8 @@ public:
     std::int64_t deviceTime() const { return m_startTime + m_elapsed; }
     static const std::vector<SimEvent>& schedule();
     static const std::array<const char*, kComponentCount>& componentNames();
+    // The .dat/.pks pairs of the analyses so far (each finished analysis adds one).
+    const SimChromatograms& chromatograms() const { return m_chromatograms; }
 
 private:
     void stepOneSecond();
@@ -84,6 +87,7 @@ private:
     int m_stream = 1;
     int m_analyses = 0;
     std::array<std::array<double, kComponentCount>, kMaxStreams> m_composition{};
+    SimChromatograms m_chromatograms;
 };
 
 } // namespace qrn::sim

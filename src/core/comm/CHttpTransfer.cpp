@@ -67,9 +67,11 @@ bool CHttpTransfer::DownloadToMemory(const std::string& url, Completion done, lo
     return start(EMode::Memory, url, std::move(done));
 }
 
-bool CHttpTransfer::DownloadToFile(const std::string& url, const std::string& localFile, Completion done)
+bool CHttpTransfer::DownloadToFile(const std::string& url, const std::string& localFile, Completion done,
+                                   long long maxSize)
 {
     m_localFile = localFile;
+    m_maxSize = maxSize;
     return start(EMode::File, url, std::move(done));
 }
 
@@ -158,7 +160,7 @@ void CHttpTransfer::perform()
     if (m_totalTimeoutMs != -1)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_totalTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeoutMs));
-    if (m_mode == EMode::Memory && m_maxSize > 0)
+    if (m_mode != EMode::Upload && m_maxSize > 0)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxSize));
     const std::string agent = LoadText(1668);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
@@ -195,13 +197,17 @@ std::size_t CHttpTransfer::onWrite(char* data, std::size_t size, std::size_t cou
 {
     auto& t = *static_cast<CHttpTransfer*>(self);
     const std::size_t bytes = size * count;
-    if (t.m_mode == EMode::File)
-        return writeAll(t.m_fileFd, data, bytes) ? bytes : 0;
-
     if (t.m_maxSize > 0 && static_cast<long long>(t.m_length + bytes) > t.m_maxSize) {
         t.m_tooLarge = true;
         return 0;
     }
+    if (t.m_mode == EMode::File) {
+        if (!writeAll(t.m_fileFd, data, bytes))
+            return 0;
+        t.m_length += bytes; // counted only for the size limit
+        return bytes;
+    }
+
     try {
         t.m_buffer.resize(t.m_length + bytes + 2);
     } catch (const std::bad_alloc&) {

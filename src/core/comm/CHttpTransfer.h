@@ -42,7 +42,8 @@ public:
     // Each starts the worker and returns true; false when a transfer was already started.
     // `maxSize`: largest accepted answer in bytes (0 = no limit).
     bool DownloadToMemory(const std::string& url, Completion done, long long maxSize = kDefaultMaxSize);
-    bool DownloadToFile(const std::string& url, const std::string& localFile, Completion done);
+    // `maxSize` as for memory (0 = no limit): a longer file ends with "File zu groß".
+    bool DownloadToFile(const std::string& url, const std::string& localFile, Completion done, long long maxSize = 0);
     bool Upload(const std::string& url, std::vector<std::uint8_t> data, Completion done);
 
     // Stops a running transfer (it ends with "Aborted") and waits for the worker. A partly

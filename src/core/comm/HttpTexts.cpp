@@ -66,6 +66,23 @@ std::string DeviceHttpUrl(const std::string& ipAddress, int port, const std::str
     return "http://" + ipAddress + ":" + std::to_string(port) + "/" + path;
 }
 
+std::string EscapeUrlText(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string HttpResultText(int curlResult)
 {
     for (const auto& [code, text] : kResultTexts)

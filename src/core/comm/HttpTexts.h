@@ -10,6 +10,10 @@ namespace qrn {
 // callers start no transfer.
 std::string DeviceHttpUrl(const std::string& ipAddress, int port, const std::string& path);
 
+// A device text made safe for a URL path or query: every byte but letters, digits and "-._~"
+// becomes "%XX", so that a name with "\", "?", "&", "#" or blanks reaches the device as it is.
+std::string EscapeUrlText(const std::string& text);
+
 // The program's words for a libcurl result code ("Timeout", "Aborted", "cURL: Fehler 99").
 std::string HttpResultText(int curlResult);
 

@@ -13,6 +13,8 @@
 #include "core/sites/CSiteStore.h"
 #include "core/errors/ArchiveRegisters.h"
 #include "core/errors/CDeviceErrorMonitor.h"
+#include "core/app/FreedesktopTrash.h"
+#include "ui/chrom/CRawData_Selector.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/devices/CSiteDeviceList.h"
 #include "ui/devices/DeviceHandles.h"
@@ -473,6 +475,17 @@ void CProgram::registerScreens()
             return qrn::sRawPathSource{};
         const qrn::sModbusSettings settings = device->Master().Settings();
         return qrn::sRawPathSource{settings.useTcp ? settings.ipAddress : std::string(), device->httpPort};
+    };
+    // A gas chromatograph's raw data are its chromatograms; a gateway keeps the path selector.
+    m_rawDataServices.chromSelector = [this](CWidgetPERawData& chart, DeviceHandle handle, QWidget* parent) -> QWidget* {
+        const qrn::CDevice* device = deviceOf(handle);
+        if (!device || device->Identity().alternateAccess)
+            return nullptr;
+        const qrn::sModbusSettings settings = device->Master().Settings();
+        sChromSelectorServices services;
+        services.trash = [](const std::string& path) { return qrn::MoveToTrash(path, qrn::SystemEnvironment()); };
+        return new CRawData_Selector(chart, {settings.useTcp ? settings.ipAddress : std::string(), device->httpPort},
+                                     m_app.UserDataFolder() + "/Chrom", std::move(services), parent);
     };
     registerRawDataScreens(*m_shell, m_rawDataServices);
 

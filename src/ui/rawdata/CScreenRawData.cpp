@@ -164,6 +164,8 @@ void CScreenRawData::deviceChosen(DeviceHandle device)
     m_selector->setPathCount(0);
     m_selector->clearStatus();
     setupCurves();
+    if (m_services.chromSelector)
+        setSelector(m_services.chromSelector(*m_chart, device, m_host));
     requestPathCount();
     updateButtons();
     updateReport();

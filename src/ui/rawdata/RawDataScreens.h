@@ -50,6 +50,9 @@ struct sRawDataServices {
     std::function<bool(QWidget* parent, std::vector<sRawCurveAttribs>& curves)> askAttribs;
     // Prints the chart under a title; false when nothing was printed.
     std::function<bool(QWidget* parent, CWidgetPERawData& chart, const QString& title)> print;
+    // The selector that takes the path selector's place for a device (a gas chromatograph's
+    // chromatogram selector), made for the chart; null keeps the path selector.
+    std::function<QWidget*(CWidgetPERawData& chart, DeviceHandle device, QWidget* parent)> chromSelector;
 };
 
 void completeRawDataServices(sRawDataServices& services);
