@@ -27,6 +27,9 @@ inline std::optional<std::string> codePageToUtf8(std::string_view bytes, const c
 // loop.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
 
+// UTF-16 code units to UTF-8 without failing: a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8Lenient(std::u16string_view text);
+
 // UTF-16 with or without byte-order mark (little endian when there is none) to UTF-8.
 std::optional<std::string> utf16ToUtf8(std::string_view bytes);
 

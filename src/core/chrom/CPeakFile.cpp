@@ -12,47 +12,19 @@ using chrombytes::Reader;
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
 std::string PeakNameFromUtf16(std::span<const std::uint8_t> field)
 {
-    std::string out;
-    const std::size_t units = field.size() / 2;
-    auto unit = [&](std::size_t i) { return static_cast<char16_t>(field[2 * i] | field[2 * i + 1] << 8); };
-    for (std::size_t i = 0; i < units; ++i) {
-        const char16_t u = unit(i);
-        if (u == 0)
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < field.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(field[i] | field[i + 1] << 8);
+        if (unit == 0)
             break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-            const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-            appendUtf8(out, c);
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, u);
-        }
+        text += unit;
     }
-    return out;
+    return Utf16ToUtf8Lenient(text);
 }
 
 std::string PeakNameToUtf16(const std::string& name, std::size_t units)

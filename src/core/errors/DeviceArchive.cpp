@@ -1,5 +1,7 @@
 #include "core/errors/DeviceArchive.h"
 
+#include "core/base/TextCodec.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -20,24 +22,6 @@ std::int64_t i64At(std::span<const std::uint8_t> b, std::size_t at)
     return static_cast<std::int64_t>(v);
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isMark(char16_t c) { return c == u'+' || c == u'-'; }
 bool isClass(char16_t c) { return c == u'A' || c == u'H' || c == u'W'; }
@@ -61,23 +45,6 @@ std::u16string ReadUtf16Field(std::span<const std::uint8_t> field, std::size_t u
     return text;
 }
 
-std::string Utf16ToUtf8Lenient(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, c);
-        }
-    }
-    return out;
-}
 
 std::pair<std::string, std::string> SplitEventMark(const std::u16string& m)
 {

@@ -61,6 +61,5 @@ bool ArchiveTimePlausible(std::int64_t time);
 
 // A fixed UTF-16LE text field: up to `units` code units, ending at the first zero unit.
 std::u16string ReadUtf16Field(std::span<const std::uint8_t> field, std::size_t units);
-std::string Utf16ToUtf8Lenient(std::u16string_view text); // lone surrogates become U+FFFD
 
 } // namespace qrn

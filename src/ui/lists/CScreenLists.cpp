@@ -14,7 +14,7 @@
 #include "ui/lists/CListsNotifier.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
-#include "ui/values/CDlgAufzeichnen.h"
+#include "ui/values/GridRecording.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -449,26 +449,7 @@ void CScreenLists::openEditor(const qrn::ListPtr& list, bool isNew)
 
 void CScreenLists::startRecording()
 {
-    if (m_grid->model().rows().empty() || m_grid->recording())
-        return;
-    qrn::CAppSettings* settings = m_shell.settings();
-    const std::string userData = m_shell.folders().userData.toStdString();
-    std::string folder = settings ? settings->FolderOfName("RecordCsv") : userData;
-    if (folder.empty())
-        folder = userData.empty() ? QDir::homePath().toStdString() : userData;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    QString path = QString::fromStdString(qrn::DefaultRecordingFileName(
-        folder, m_grid->title().toStdString(), local, [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); }));
-    int interval = m_grid->lastInterval();
-    CDlgAufzeichnen dialog(path, interval, QString::fromStdString(userData), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (settings)
-        settings->StoreFolderOfName("RecordCsv", QFileInfo(dialog.path()).absolutePath().toStdString());
-    const std::string codePage = m_shell.language() == 2 ? "CP1251" : "CP1252";
-    const QString problem = m_grid->startRecording(dialog.path(), dialog.interval(), codePage);
+    const QString problem = StartGridRecording(*m_grid, m_shell, this);
     if (!problem.isEmpty())
         showWarning(problem);
 }

@@ -11,7 +11,7 @@
 #include "ui/devices/DeviceHandles.h"
 #include "ui/shell/CMainFrame.h"
 #include "ui/shell/CShellContext.h"
-#include "ui/values/CDlgAufzeichnen.h"
+#include "ui/values/GridRecording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,34 +220,7 @@ void CScreenValues::updateRecordButton()
 
 void CScreenValues::startRecording()
 {
-    if (m_grid->model().rows().empty() || m_grid->recording())
-        return;
-    qrn::CAppSettings* settings = m_shell.settings();
-    const std::string userData = m_shell.folders().userData.toStdString();
-    std::string folder = settings ? settings->FolderOfName("RecordCsv") : userData;
-    if (folder.empty())
-        folder = userData.empty() ? QDir::homePath().toStdString() : userData;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    QString path = QString::fromStdString(qrn::DefaultRecordingFileName(
-        folder, m_grid->title().toStdString(), local, [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); }));
-    int interval = m_grid->lastInterval();
-    const bool ok = runDialog ? runDialog(path, interval) : [&] {
-        CDlgAufzeichnen dialog(path, interval, QString::fromStdString(userData), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        path = dialog.path();
-        interval = dialog.interval();
-        return true;
-    }();
-    if (!ok)
-        return;
-    if (settings)
-        settings->StoreFolderOfName("RecordCsv", QFileInfo(path).absolutePath().toStdString());
-    // The file's characters are those of the user interface language's code page.
-    const std::string codePage = m_shell.language() == 2 ? "CP1251" : "CP1252";
-    const QString problem = m_grid->startRecording(path, interval, codePage);
+    const QString problem = StartGridRecording(*m_grid, m_shell, this, runDialog);
     if (!problem.isEmpty())
         m_grid->showWarning(problem);
 }
