@@ -182,6 +182,23 @@ bool CPlotStore::RemoveSiteDevice(int index)
     return changed;
 }
 
+bool CPlotStore::MoveSiteDevices(const std::vector<int>& newPlace)
+{
+    bool changed = false;
+    for (auto& plot : m_plots) {
+        if (plot->source != EPlotSource::Site)
+            continue;
+        for (CPlotEntry& e : plot->entries)
+            if (e.device >= 0 && static_cast<std::size_t>(e.device) < newPlace.size() && newPlace[static_cast<std::size_t>(e.device)] != e.device) {
+                e.device = newPlace[static_cast<std::size_t>(e.device)];
+                changed = true;
+            }
+    }
+    if (changed)
+        SaveSitePlots();
+    return changed;
+}
+
 std::string CPlotStore::NewPlotName() const
 {
     for (int n = 1;; ++n) {

@@ -47,6 +47,9 @@ public:
     // without entries goes too) and the entries of later devices move down one place. Saves the
     // site plots when something changed. Returns true when something changed.
     bool RemoveSiteDevice(int index);
+    // The site's devices changed places: the entry naming old place i names newPlace[i] from now
+    // on. Saves the site plots when something changed. Returns true when something changed.
+    bool MoveSiteDevices(const std::vector<int>& newPlace);
 
     // The name of the plot shown first (the setting "DefaultPlot").
     void SetDefaultPlotName(std::string* name) { m_defaultName = name; }

@@ -252,6 +252,7 @@ void CProgram::createSite()
                 m_plots->RemoveSiteDevice(static_cast<int>(it - m_deviceOrder.begin()));
         }
         if (change == qrn::ESiteChange::DeviceList) {
+            followMovedDevices();
             rememberDeviceOrder();
             m_app.Broadcast(qrn::kMsgDeviceListChanged);
         }
@@ -526,6 +527,23 @@ void CProgram::rememberDeviceOrder()
     if (m_site)
         for (const auto& device : m_site->Devices())
             m_deviceOrder.push_back(device.get());
+}
+
+void CProgram::followMovedDevices()
+{
+    if (!m_site || !m_plots)
+        return;
+    const auto& devices = m_site->Devices();
+    if (devices.size() != m_deviceOrder.size())
+        return; // an addition or a removal; a removal has already shifted the plots' entries
+    std::vector<int> newPlace(m_deviceOrder.size(), -1);
+    for (std::size_t now = 0; now < devices.size(); ++now) {
+        const auto it = std::find(m_deviceOrder.begin(), m_deviceOrder.end(), devices[now].get());
+        if (it == m_deviceOrder.end())
+            return; // not the same devices: nothing moved
+        newPlace[static_cast<std::size_t>(it - m_deviceOrder.begin())] = static_cast<int>(now);
+    }
+    m_plots->MoveSiteDevices(newPlace);
 }
 
 void CProgram::createPlots()

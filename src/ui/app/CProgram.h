@@ -102,6 +102,8 @@ private:
     void deviceHousekeeping();
     void createPlots();
     void rememberDeviceOrder();
+    // Site plots name devices by place: after a move they follow their devices.
+    void followMovedDevices();
     void stopDevices();
 
     qrn::CQRNViewGCApp& m_app;

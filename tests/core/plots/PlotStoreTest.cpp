@@ -150,5 +150,34 @@ TEST_F(PlotStore, ADeviceRemovedFromTheSitePrunesTheSitePlots)
     EXPECT_FALSE(store.RemoveSiteDevice(5));
 }
 
+// Moving a device to another place in the site list takes the site plots' entries along, so they
+// keep naming the same devices; the saved element says so too.
+TEST_F(PlotStore, SitePlotEntriesFollowTheirDevicesWhenTheSiteListIsReordered)
+{
+    sSiteFile file;
+    ASSERT_EQ(ParseSiteFile("<site><devices/>"
+                            "<usrplot><plist name=\"Drei\">"
+                            "<entry macro=\"Methan\" device=\"0\" wmin=\"0\" wmax=\"1\"/>"
+                            "<entry macro=\"Ethan\" device=\"2\" wmin=\"0\" wmax=\"1\"/>"
+                            "<entry macro=\"Methan\" device=\"1\" wmin=\"0\" wmax=\"1\"/></plist>"
+                            "</usrplot></site>",
+                            file),
+              "");
+    EXPECT_EQ(store.LoadSitePlots(file.usrplot, "Werk.xml", 3), "");
+    ASSERT_EQ(store.Plots().size(), 1u);
+    // The last device moved to the top: old places 0, 1, 2 are now 1, 2, 0.
+    EXPECT_TRUE(store.MoveSiteDevices({1, 2, 0}));
+    const auto& entries = store.Plots()[0]->entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].device, 1);
+    EXPECT_EQ(entries[1].device, 0);
+    EXPECT_EQ(entries[2].device, 2);
+    sPlotReadResult reread;
+    ASSERT_EQ(ParsePlotFile(siteElement, "Werk.xml", EPlotSource::Site, macros.lookup(), 3, reread), "");
+    ASSERT_EQ(reread.plots.size(), 1u);
+    EXPECT_EQ(reread.plots[0].entries, entries);
+    EXPECT_FALSE(store.MoveSiteDevices({0, 1, 2}));
+}
+
 } // namespace
 } // namespace qrn
