@@ -19,7 +19,8 @@ function(qrn_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     QRN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QRN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Parameter values stay out of the test names: many are structs that print as raw bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
