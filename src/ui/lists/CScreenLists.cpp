@@ -343,13 +343,7 @@ void CScreenLists::accessLevelChanged()
 
 void CScreenLists::userSettingsChanged()
 {
-    sGridSettings s;
-    if (const qrn::CAppSettings* settings = m_shell.settings()) {
-        s.tooltips = settings->Values().Tooltips;
-        s.modbusColumn = settings->Values().ModbusColumn;
-        s.separator = settings->SeparatorChar();
-    }
-    m_grid->applySettings(s);
+    m_grid->applySettings(GridSettingsOf(m_shell.settings()));
 }
 
 void CScreenLists::updateButtons()

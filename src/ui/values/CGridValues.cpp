@@ -1,5 +1,6 @@
 #include "ui/values/CGridValues.h"
 
+#include "core/app/CAppSettings.h"
 #include "core/base/CMessageLists.h"
 #include "core/base/Texts.h"
 #include "core/device/CDevice.h"
@@ -71,6 +72,17 @@ void CGridValues::setTimerRunning(bool on)
         m_timer.start();
     else
         m_timer.stop();
+}
+
+sGridSettings GridSettingsOf(const qrn::CAppSettings* settings)
+{
+    sGridSettings s;
+    if (settings) {
+        s.tooltips = settings->Values().Tooltips;
+        s.modbusColumn = settings->Values().ModbusColumn;
+        s.separator = settings->SeparatorChar();
+    }
+    return s;
 }
 
 void CGridValues::applySettings(const sGridSettings& settings)

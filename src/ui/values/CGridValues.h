@@ -10,6 +10,7 @@
 #include <functional>
 
 namespace qrn {
+class CAppSettings;
 class CDevice;
 struct CTreeItem;
 } // namespace qrn
@@ -23,6 +24,8 @@ struct sGridSettings {
     char separator = ';';
     bool operator==(const sGridSettings&) const = default;
 };
+// The grid's part of the user settings (the defaults without settings).
+sGridSettings GridSettingsOf(const qrn::CAppSettings* settings);
 
 // The value grid: rows of device variables, their values refreshed every second from the
 // register cache through the grid's own subscriber, editing behind the write gate, and the CSV

@@ -269,13 +269,7 @@ void CScreenValues::accessLevelChanged()
 
 void CScreenValues::userSettingsChanged()
 {
-    sGridSettings s;
-    if (const qrn::CAppSettings* settings = m_shell.settings()) {
-        s.tooltips = settings->Values().Tooltips;
-        s.modbusColumn = settings->Values().ModbusColumn;
-        s.separator = settings->SeparatorChar();
-    }
-    m_grid->applySettings(s);
+    m_grid->applySettings(GridSettingsOf(m_shell.settings()));
 }
 
 void CScreenValues::showWriteMessage(const QString& message, bool failed)
