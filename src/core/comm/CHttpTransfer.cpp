@@ -154,6 +154,10 @@ void CHttpTransfer::perform()
     if (m_mode != EMode::Upload) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpTransfer::onWrite);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    } else {
+        // The server's answer to an upload is not wanted; without a callback the library would
+        // print it on the program's standard output.
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CHttpTransfer::onDiscard);
     }
     curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(m_port));
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
@@ -191,6 +195,11 @@ void CHttpTransfer::perform()
         result = CURLE_ABORTED_BY_CALLBACK;
     m_libraryResult = static_cast<int>(result);
     m_httpStatus = static_cast<int>(status);
+}
+
+std::size_t CHttpTransfer::onDiscard(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
 }
 
 std::size_t CHttpTransfer::onWrite(char* data, std::size_t size, std::size_t count, void* self)

@@ -69,6 +69,7 @@ private:
     void perform();
     void reportProgress(long long done, long long total);
 
+    static std::size_t onDiscard(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onRead(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, long long downTotal, long long downDone, long long upTotal, long long upDone);

@@ -292,7 +292,8 @@ TEST(HttpTransfer, LocalFileThatCannotBeCreatedIsReportedWithoutATransfer)
 
 TEST(HttpTransfer, UploadSendsTheBytesWithPut)
 {
-    HttpTestServer server([](const HttpRequest&) { return HttpReply{201, ""}; });
+    // The server's answer is dropped, never printed on the program's standard output.
+    HttpTestServer server([](const HttpRequest&) { return HttpReply{201, "stored usrmbl.csv"}; });
     std::string list = "Macro;Register\n";
     for (int i = 0; i < 2000; ++i)
         list += "Value_" + std::to_string(i) + ";" + std::to_string(i) + "\n";
@@ -300,8 +301,11 @@ TEST(HttpTransfer, UploadSendsTheBytesWithPut)
     std::atomic<long long> last{-1};
     transfer.SetProgress([&](long long p) { last = p; });
     Finished finished;
+    testing::internal::CaptureStdout();
     transfer.Upload(server.Url("usrmbl.csv"), std::vector<std::uint8_t>(list.begin(), list.end()), finished.callback());
-    ASSERT_TRUE(finished.wait());
+    const bool done = finished.wait();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(done);
     EXPECT_EQ(transfer.ResultText(), "");
     EXPECT_EQ(transfer.HttpStatus(), 201);
     const auto received = server.Received();
