@@ -143,7 +143,7 @@ struct SimHttpServer::Impl {
             if (body.tooLarge)
                 return reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "list too large\n", "text/plain");
             const std::string refused = device.loadUserModbusFile(std::move(body.bytes));
-            return refused.empty() ? reply(connection, MHD_HTTP_OK, "OK\n", "text/plain")
+            return refused.empty() ? reply(connection, MHD_HTTP_OK, "", "text/plain")
                                    : reply(connection, MHD_HTTP_BAD_REQUEST, refused + "\n", "text/plain; charset=utf-8");
         }
         if (get && path == "/errorlog")
