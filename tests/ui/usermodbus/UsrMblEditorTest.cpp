@@ -3,6 +3,7 @@
 // check's messages in the status line; the access level that "In GC speichern" needs; local files.
 #include "../../core/device/DeviceTestSupport.h"
 #include "../../core/usermodbus/MbpollClient.h"
+#include "../LanguageAudit.h"
 #include "../TestPictures.h"
 
 #include "core/base/AtomicFile.h"
@@ -284,6 +285,31 @@ TEST_F(UsrMblEditor, LocalFilesOpenAndSaveAndABadFileKeepsTheList)
     openPath = QString::fromStdString(folder.path() + "/liste.csv");
     ASSERT_TRUE(other->openFile());
     EXPECT_EQ(other->list().rows(), built);
+}
+
+// The editor's own texts belong to the language in force; the variables' names and macros are
+// the matrix's data.
+TEST_F(UsrMblEditor, SpeaksTheLanguageInForce)
+{
+    for (const int language : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "language " << language);
+        const CLanguageInForce inForce(language);
+        const CLanguageAudit audit(language);
+        ASSERT_TRUE(audit.loaded());
+        auto editor = makeEditor();
+        addVariables(*editor, {"Ho_S1", "PathStatus_0"});
+        editor->applyDefaults();
+        QStringList data;
+        for (QTreeWidgetItemIterator it(&editor->variableTree()); *it; ++it)
+            data << (*it)->text(0);
+        for (const sUsrMblRow& row : editor->list().rows())
+            data << QString::fromStdString(row.registerText) << QString::fromStdString(row.macro)
+                 << QString::fromStdString(row.typeText) << QString::fromStdString(row.name) << QStringLiteral("1")
+                 << QStringLiteral("2");
+        QApplication::processEvents();
+        const QStringList foreign = audit.foreignTexts(*editor, data);
+        EXPECT_TRUE(foreign.isEmpty()) << foreign.join(" | ").toStdString();
+    }
 }
 
 } // namespace
