@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace qrn::test {
@@ -285,6 +286,39 @@ TEST_F(UsrMblEditor, LocalFilesOpenAndSaveAndABadFileKeepsTheList)
     openPath = QString::fromStdString(folder.path() + "/liste.csv");
     ASSERT_TRUE(other->openFile());
     EXPECT_EQ(other->list().rows(), built);
+}
+
+TEST_F(UsrMblEditor, TransferFailuresAreShownInTheirBoxes)
+{
+    Boxes boxes;
+    auto editor = makeEditor();
+    addVariables(*editor, {"Ho_S1"});
+    editor->applyDefaults();
+    web.stop();
+    ASSERT_TRUE(editor->loadFromDevice());
+    ASSERT_TRUE(waitForTransfer(*editor));
+    EXPECT_EQ(boxes.last(), "Verbindungsfehler");
+    EXPECT_EQ(editor->list().size(), 1u) << "a failed download leaves the list";
+    ASSERT_TRUE(editor->saveToDevice());
+    ASSERT_TRUE(waitForTransfer(*editor));
+    EXPECT_EQ(boxes.last(), "Transfer gescheitert:\nVerbindungsfehler");
+    EXPECT_EQ(boxes.shown.back().first, CMessageBox::EKind::Warning);
+    EXPECT_EQ(editor->progress().value(), 0);
+}
+
+TEST_F(UsrMblEditor, DeleteKeyRemovesTheSelectedRowsAndCtrlASelectsAll)
+{
+    auto editor = makeEditor();
+    addVariables(*editor, {"Ho_S1", "Density_S1", "Wobbe_S1"});
+    editor->grid().setFocus();
+    editor->grid().selectRows({1});
+    QTest::keyClick(&editor->grid(), Qt::Key_Delete);
+    ASSERT_EQ(editor->list().size(), 2u);
+    EXPECT_EQ(editor->list().rows()[1].macro, "Wobbe_S1");
+    QTest::keyClick(&editor->grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->grid().selectedRows().size(), 2u);
+    QTest::keyClick(&editor->grid(), Qt::Key_Delete);
+    EXPECT_TRUE(editor->list().empty());
 }
 
 // The editor's own texts belong to the language in force; the variables' names and macros are
