@@ -217,6 +217,8 @@ TEST_F(UsrMblEditor, StatusLineShowsTheMessageOfTheCellUnderTheMouse)
         EXPECT_EQ(cell(*editor, c.row, c.column).data(Qt::BackgroundRole).isValid(), !c.message.isEmpty());
     }
     EXPECT_FALSE(editor->button(CEditUsrMbl::kSaveToGc).isEnabled());
+    emit editor->grid().entered(cell(*editor, 1, kUsrMblMacro));
+    SavePictureOnRequest(*editor, "usrmbl-editor-check");
     editor->model().setData(cell(*editor, 1, kUsrMblRegister), QStringLiteral("102"));
     EXPECT_FALSE(cell(*editor, 0, kUsrMblRegister).data(ui::CUsrMblTableModel::kMessageRole).isValid())
         << "the float ends before the next entry";
@@ -225,7 +227,6 @@ TEST_F(UsrMblEditor, StatusLineShowsTheMessageOfTheCellUnderTheMouse)
     editor->deleteSelected();
     EXPECT_TRUE(editor->list().allValid());
     EXPECT_TRUE(editor->button(CEditUsrMbl::kSaveToGc).isEnabled());
-    SavePictureOnRequest(*editor, "usrmbl-editor-check");
 }
 
 TEST_F(UsrMblEditor, SavingToTheDeviceNeedsLevelTwo)
