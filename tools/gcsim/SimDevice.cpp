@@ -119,6 +119,18 @@ std::optional<std::string> SimDevice::chromFile(std::string_view remotePath) con
     return m_process.chromatograms().file(remotePath);
 }
 
+std::string SimDevice::userModbusFile() const
+{
+    std::lock_guard lock(m_lock);
+    return m_userModbus.file();
+}
+
+std::string SimDevice::loadUserModbusFile(std::string bytes)
+{
+    std::lock_guard lock(m_lock);
+    return m_userModbus.load(std::move(bytes), m_bank);
+}
+
 std::vector<std::string> SimDevice::activeEventTexts() const
 {
     std::lock_guard lock(m_lock);
@@ -211,6 +223,12 @@ std::vector<std::uint8_t> SimDevice::answer(const std::uint8_t* pdu, std::size_t
     if (auto forced = forcedException(request.start, request.count))
         return refuse(*forced);
 
+    if (function == modbus::kFcReadHoldingRegisters && m_userModbus.maps(request.start, request.count)) {
+        std::vector<std::uint8_t> data;
+        if (auto refusal = m_userModbus.read(m_bank, m_config.coding, request.start, request.count, data))
+            return refuse(*refusal);
+        return modbus::BuildReadResponse(unit, function, data);
+    }
     if (modbus::IsReadFunction(function)) {
         std::vector<std::uint8_t> data;
         if (auto refusal = m_bank.read(request.start, request.count, data))

@@ -4,6 +4,7 @@
 #include "tools/gcsim/SimDeviceConfig.h"
 #include "tools/gcsim/SimProcess.h"
 #include "tools/gcsim/SimRegisterBank.h"
+#include "tools/gcsim/SimUserModbus.h"
 
 #include <cstdint>
 #include <mutex>
@@ -65,6 +66,10 @@ public:
     std::string chromDateListing() const;
     std::string chromFileListing(std::string_view group = {}) const;
     std::optional<std::string> chromFile(std::string_view remotePath) const;
+    // The user Modbus list "usrmbl.csv" (see SimUserModbus): the file last taken, and an upload,
+    // which answers an empty text or why the list was refused.
+    std::string userModbusFile() const;
+    std::string loadUserModbusFile(std::string bytes);
 
 private:
     std::vector<std::uint8_t> answer(const std::uint8_t* pdu, std::size_t size);
@@ -83,6 +88,7 @@ private:
     SimRegisterBank m_bank;
     SimProcess m_process;
     SimArchives m_archives;
+    SimUserModbus m_userModbus;
     std::vector<const SimEvent*> m_archivedActive; // events the archive last saw come
     std::uint64_t m_requests = 0;
     std::uint64_t m_answers = 0;

@@ -1,11 +1,15 @@
 #include "tools/gcsim/SimHttpServer.h"
 
+#include "core/usermodbus/UsrMblFile.h"
+
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string_view>
 
 namespace qrn::sim {
 
@@ -56,19 +60,41 @@ MHD_Result challenge(MHD_Connection* connection)
     return result;
 }
 
+// The state of a request whose body is kept: an upload of the user Modbus list.
+struct UploadBody {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+// Every other request's state: its body is not read.
+int announced;
+
+bool keepsBody(const char* url, const char* method)
+{
+    std::string_view path = url;
+    while (path.size() > 1 && path[0] == '/' && path[1] == '/')
+        path.remove_prefix(1);
+    return std::strcmp(method, "PUT") == 0 && path == "/usrmbl.csv";
+}
+
 } // namespace
 
 struct SimHttpServer::Impl {
     static MHD_Result answer(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                             const char*, const char*, size_t* uploadSize, void** state)
+                             const char*, const char* uploadData, size_t* uploadSize, void** state)
     {
-        // The first call announces the request; answer on the second, once a body is read.
-        static int announced;
-        if (*state != &announced) {
-            *state = &announced;
+        // The first call announces the request; answer once the body is read.
+        if (!*state) {
+            *state = keepsBody(url, method) ? static_cast<void*>(std::make_unique<UploadBody>().release()) : &announced;
             return MHD_YES;
         }
         if (*uploadSize > 0) {
+            if (*state != &announced) {
+                auto* body = static_cast<UploadBody*>(*state);
+                body->tooLarge = body->tooLarge || body->bytes.size() + *uploadSize > kUsrMblMaxFileSize;
+                if (!body->tooLarge)
+                    body->bytes.append(uploadData, *uploadSize);
+            }
             *uploadSize = 0;
             return MHD_YES;
         }
@@ -110,10 +136,27 @@ struct SimHttpServer::Impl {
             if (!record.empty())
                 return reply(connection, MHD_HTTP_OK, record, "application/octet-stream");
         }
+        if (get && path == "/usrmbl.csv")
+            return reply(connection, MHD_HTTP_OK, device.userModbusFile(), "text/csv");
+        if (*state != &announced) {
+            auto& body = *static_cast<UploadBody*>(*state);
+            if (body.tooLarge)
+                return reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "list too large\n", "text/plain");
+            const std::string refused = device.loadUserModbusFile(std::move(body.bytes));
+            return refused.empty() ? reply(connection, MHD_HTTP_OK, "", "text/plain")
+                                   : reply(connection, MHD_HTTP_BAD_REQUEST, refused + "\n", "text/plain; charset=utf-8");
+        }
         if (get && path == "/errorlog")
             return reply(connection, MHD_HTTP_OK, ErrorLogPage(device.name(), device.activeEventTexts()),
                          "text/html; charset=utf-8");
         return reply(connection, MHD_HTTP_NOT_FOUND, "<html><body>Not Found</body></html>", "text/html");
+    }
+
+    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+    {
+        if (*state && *state != &announced)
+            std::unique_ptr<UploadBody> body(static_cast<UploadBody*>(*state)); // freed here
+        *state = nullptr;
     }
 };
 
@@ -135,7 +178,8 @@ std::string SimHttpServer::start(int port)
     if (::inet_pton(AF_INET, m_host.c_str(), &address.sin_addr) != 1)
         return "HTTP: " + m_host + " is no IPv4 address";
     m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr,
-                                nullptr, &Impl::answer, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_END);
+                                nullptr, &Impl::answer, this, MHD_OPTION_SOCK_ADDR, &address,
+                                MHD_OPTION_NOTIFY_COMPLETED, &Impl::completed, nullptr, MHD_OPTION_END);
     if (!m_daemon)
         return "HTTP: cannot listen on " + m_host + ":" + std::to_string(port);
     const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);

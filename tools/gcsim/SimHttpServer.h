@@ -18,6 +18,8 @@ namespace qrn::sim {
 //       /chrom/<folder>\<file> one chromatogram file (see SimChromatograms);
 //   /rawpaths, /rawpath?path=N  (a gateway only) the path count and one path's raw record, the
 //       ultrasonic meter's raw data (SimRawPaths);
+//   /usrmbl.csv  the user Modbus list: GET the file last uploaded (empty before), PUT a new one
+//       (400 with the reason when the device refuses it, see SimUserModbus);
 //   404 for anything else. A leading "//" (as the program's URLs have it) counts as "/".
 class SimHttpServer {
 public:

@@ -29,6 +29,7 @@
 #include "ui/shell/CWindowConfiguration.h"
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
+#include "ui/usermodbus/UserModbusCommand.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -519,6 +520,17 @@ void CProgram::registerScreens()
         m_shell->setSite(name, !m_app.CommandLine().deviceOnCommandLine);
     };
     registerSiteDialogs(*m_shell, m_siteServices);
+
+    sUserModbusServices userModbus;
+    userModbus.deviceAccess = [](DeviceHandle handle) {
+        const qrn::CDevice* device = deviceOf(handle);
+        if (!device)
+            return sUsrMblDeviceAccess{};
+        const qrn::sModbusSettings settings = device->Master().Settings();
+        return sUsrMblDeviceAccess{&device->Model().Matrix(), device->MatrixDevice(),
+                                   settings.useTcp ? settings.ipAddress : std::string(), device->httpPort};
+    };
+    registerUserModbusCommand(*m_shell, std::move(userModbus));
 }
 
 void CProgram::rememberDeviceOrder()

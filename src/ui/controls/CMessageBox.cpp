@@ -35,6 +35,16 @@ void CMessageBox::warning(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void CMessageBox::information(QWidget* parent, const QString& text)
+{
+    if (responder()) {
+        responder()(EKind::Information, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, caption(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 bool CMessageBox::question(QWidget* parent, const QString& text)
 {
     if (responder())

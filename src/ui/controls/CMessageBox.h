@@ -12,6 +12,8 @@ namespace qrn::ui {
 class CMessageBox {
 public:
     static void warning(QWidget* parent, const QString& text);
+    // A notice with the information icon.
+    static void information(QWidget* parent, const QString& text);
     static bool question(QWidget* parent, const QString& text); // true for Yes
     // OK/Cancel with a warning icon; true for OK.
     static bool okCancel(QWidget* parent, const QString& text);
@@ -19,7 +21,7 @@ public:
 
     // Tests answer the boxes instead of a user: while a responder is set no box is shown and its
     // answer is taken (true for Yes/OK; ignored for a warning).
-    enum class EKind { Warning, Question, OkCancel };
+    enum class EKind { Warning, Question, OkCancel, Information };
     using Responder = std::function<bool(EKind kind, const QString& text)>;
     static void setResponder(Responder responder);
 };
