@@ -34,6 +34,18 @@ CDlgParProt::CDlgParProt(IDeviceList& devices, DeviceHandle current, EMode mode,
     if (mode == EMode::Save) {
         connect(m_chooser, &QComboBox::currentIndexChanged, this, [this] { applyDefaultName(); });
         connect(this, &QFileDialog::directoryEntered, this, [this] { applyDefaultName(); });
+        // A name still the default one takes the extension of the chosen file type.
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            const int star = filter.indexOf(QLatin1String("(*."));
+            if (star < 0)
+                return;
+            const QString extension = filter.mid(star + 2).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+            if (path().endsWith(defaultName()) && extension != m_extension) {
+                m_extension = extension;
+                setDefaultSuffix(extension.mid(1));
+                applyDefaultName();
+            }
+        });
     }
 }
 

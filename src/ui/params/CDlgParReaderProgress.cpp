@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qrn::ui {
 
 namespace {
@@ -31,7 +33,8 @@ CDlgParReaderProgress::CDlgParReaderProgress(qrn::CDevice& device, int mask, QWi
     setWindowTitle(text(3624));
     m_reader->Subscribe(mask);
     m_bar->setRange(0, m_reader->Total());
-    m_bar->setValue(0);
+    // Blocks other views keep fresh count from the start.
+    m_bar->setValue(std::min(valid(), total()));
     m_bar->setTextVisible(false);
     m_bar->setMinimumWidth(320);
     m_percent->setText(percentText());

@@ -4,7 +4,9 @@
 #include "core/comm/ModbusFrame.h"
 #include "core/params/CParWriter.h"
 #include "core/device/CDevice.h"
+#include "core/device/CValueModel.h"
 #include "core/lists/ICustomLists.h"
+#include "core/matrix/CMatrixTexts.h"
 #include "core/params/DeviceFiles.h"
 #include "ui/controls/CMessageBox.h"
 #include "ui/values/CWriteResultRelay.h"
@@ -145,6 +147,7 @@ void CDlgParWriter::start()
     qrn::sParWriterHooks hooks;
     hooks.askOnError = [this](const qrn::sParWert& entry, int outcome) { return askOnError(entry, outcome); };
     hooks.mayWrite = [this] { return m_setup.accessLevel && m_setup.accessLevel() >= 2; };
+    hooks.nameOf = [this](const qrn::sParWert& entry) { return nameOf(entry); };
     const std::string deviceName = m_setup.device->Name();
     hooks.history = [this, deviceName](const std::string& line) {
         if (m_setup.history)
@@ -184,7 +187,7 @@ void CDlgParWriter::onResult(int outcome)
 
 qrn::EParWriteChoice CDlgParWriter::askOnError(const qrn::sParWert& entry, int outcome)
 {
-    QString message = QString::fromStdString(qrn::FillText(qrn::LoadText(3638), {entry.variable->texts[0]}));
+    QString message = QString::fromStdString(qrn::FillText(qrn::LoadText(3638), {nameOf(entry)}));
     if (outcome == qrn::kMbWriteRefused)
         message += QLatin1Char('\n') + QString::fromStdString(refusedText());
     qrn::EParWriteChoice choice = qrn::EParWriteChoice::Abort;
@@ -204,6 +207,12 @@ qrn::EParWriteChoice CDlgParWriter::askOnError(const qrn::sParWert& entry, int o
                               + qrn::FillText(qrn::LoadText(outcome == qrn::kMbWriteRefused ? 2314 : 2313),
                                               {entry.variable->macro, entry.text}));
     return choice;
+}
+
+std::string CDlgParWriter::nameOf(const qrn::sParWert& entry) const
+{
+    const qrn::CMatrixTexts texts(m_setup.device->Model().Matrix());
+    return texts.text(*entry.variable, m_setup.device->MatrixDevice());
 }
 
 void CDlgParWriter::showState()
@@ -230,6 +239,7 @@ void CDlgParWriter::endRun()
         } else {
             m_errorsNote->setText(QString::fromStdString(qrn::FillText(qrn::LoadText(3646), {m_errorsFile})));
             m_errorsNote->show();
+            adjustSize(); // room for the note
         }
     }
     emit runEnded();

@@ -76,6 +76,7 @@ private:
     void showState();
     void endRun();
     qrn::EParWriteChoice askOnError(const qrn::sParWert& entry, int outcome);
+    std::string nameOf(const qrn::sParWert& entry) const;
 
     sParWriterSetup m_setup;
     std::unique_ptr<qrn::CParWriter> m_writer;

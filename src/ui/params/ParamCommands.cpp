@@ -84,6 +84,16 @@ void inform(sParamServices& services, QWidget* parent, const QString& message)
 
 } // namespace
 
+qrn::sParFileLayout fileLayout(const sParamServices& services, const qrn::CDevice& device)
+{
+    qrn::sParFileLayout layout;
+    layout.separator = services.settings ? services.settings->SeparatorChar() : ';';
+    layout.decimal = services.settings ? services.settings->DecimalChar() : '.';
+    layout.matrixVersion = device.Identity().matrixVersionNumber;
+    layout.created = std::time(nullptr);
+    return layout;
+}
+
 void runParameterProtocol(CShellContext& shell, sParamServices& services, QWidget* parent, DeviceHandle current,
                           int mask)
 {
@@ -120,12 +130,8 @@ void runParameterProtocol(CShellContext& shell, sParamServices& services, QWidge
     if (!readSet)
         return;
     if (format == EParProtFormat::ParameterFile) {
-        qrn::sParFileLayout layout;
-        layout.separator = services.settings ? services.settings->SeparatorChar() : ';';
-        layout.decimal = services.settings ? services.settings->DecimalChar() : '.';
-        layout.matrixVersion = device->Identity().matrixVersionNumber;
-        layout.created = std::time(nullptr);
-        if (const std::string error = qrn::WriteParameterFile(*readSet, path.toStdString(), layout, false);
+        if (const std::string error =
+                qrn::WriteParameterFile(*readSet, path.toStdString(), fileLayout(services, *device), false);
             !error.empty()) {
             CMessageBox::warning(parent, QString::fromStdString(error));
             return;
@@ -200,9 +206,31 @@ void runParameterWriter(CShellContext& shell, sParamServices& services, QWidget*
         writer.exec();
 }
 
+void runSaveConfigurationReference(CShellContext& shell, sParamServices& services, QWidget* parent,
+                                   DeviceHandle current)
+{
+    qrn::CDevice* device = deviceOf(current);
+    if (!device)
+        return;
+    const std::unique_ptr<qrn::CParReader> readSet =
+        CDlgParReaderProgress::readAll(*device, qrn::kParMaskParameters, parent);
+    if (!readSet)
+        return;
+    const std::string path = qrn::ConfigurationFilePath(shell.folders().appData.toStdString(), device->Name());
+    if (const std::string error = qrn::WriteParameterFile(*readSet, path, fileLayout(services, *device), false);
+        !error.empty()) {
+        CMessageBox::warning(parent, QString::fromStdString(error));
+        return;
+    }
+    inform(services, parent, QString::fromStdString(qrn::FillText(qrn::LoadText(3643), {path})));
+}
+
 void registerParamCommands(CShellContext& shell, sParamServices& services)
 {
     CCommandTable& commands = shell.commands();
+    commands.setCommand(cmd::kSaveConfigurationReference, [&shell, &services](CMainFrame& frame) {
+        runSaveConfigurationReference(shell, services, &frame, frame.currentDevice());
+    });
     commands.setCommand(cmd::kParameterReport, [&shell, &services](CMainFrame& frame) {
         runParameterProtocol(shell, services, &frame, frame.currentDevice(), qrn::kParMaskParameters);
     });

@@ -43,8 +43,8 @@ struct sParamServices {
     std::function<void(const QString& path)> openDocument;    // a PDF with its registered program
 };
 
-// "Parameterprotokoll" (mask 2), "Parameterprotokoll (inkl. Version Info)" (mask 6) and
-// "<DEVICE_NAME> parametrieren" (from access level 2).
+// "Parameterprotokoll" (mask 2), "Parameterprotokoll (inkl. Version Info)" (mask 6), the
+// configuration reference and "<DEVICE_NAME> parametrieren" (from access level 2).
 void registerParamCommands(CShellContext& shell, sParamServices& services);
 
 // The commands' bodies: the protocol of a device chosen in the save dialog, and the parameter
@@ -52,5 +52,9 @@ void registerParamCommands(CShellContext& shell, sParamServices& services);
 void runParameterProtocol(CShellContext& shell, sParamServices& services, QWidget* parent, DeviceHandle current,
                           int mask);
 void runParameterWriter(CShellContext& shell, sParamServices& services, QWidget* parent, DeviceHandle current);
+// "Als Konfigurationsreferenz speichern": the device's parameters as the configuration file its
+// configuration check compares it with ("<name>.par.cfg" in the application data folder).
+void runSaveConfigurationReference(CShellContext& shell, sParamServices& services, QWidget* parent,
+                                   DeviceHandle current);
 
 } // namespace qrn::ui

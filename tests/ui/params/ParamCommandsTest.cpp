@@ -184,6 +184,24 @@ TEST_F(ParamCommands, TheProtocolCommandSavesAParameterFileOfTheChosenDevice)
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/nord.html"));
 }
 
+TEST_F(ParamCommands, TheConfigurationReferenceIsWhatTheCheckReadsStrictly)
+{
+    AnsweredBoxes boxes;
+    TempFolder appData;
+    shell.setFolders({{}, QString::fromStdString(appData.path()), QString::fromStdString(folder.path())});
+    ui::runSaveConfigurationReference(shell, services, nullptr, ui::handleOf(&program.device));
+    const std::string path = appData.path() + "/GC-Nord.par.cfg";
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(informed, (std::vector<std::string>{"Konfigurationsreferenz " + path + " gespeichert"}));
+    sParSet set;
+    const sParContext context{&program.model.Matrix(), program.device.MatrixDevice(),
+                              program.model.CodingFor(program.device), program.model.now()};
+    const sParReadResult read = ReadParameterFile(context, path, set, true);
+    EXPECT_TRUE(read.ok) << read.log;
+    EXPECT_EQ(set.size(),
+              SelectedVariables(program.model.Matrix(), program.device.MatrixDevice(), kParMaskParameters).size());
+}
+
 TEST_F(ParamCommands, TheSaveDialogsNameFollowsTheChosenDevice)
 {
     LiveProgram south(peer.port, "GC-Süd");
@@ -193,9 +211,14 @@ TEST_F(ParamCommands, TheSaveDialogsNameFollowsTheChosenDevice)
     dialog.setNow(1575547200); // 5 December 2019, noon UTC
     dialog.setDefaultExtension(".pdf");
     EXPECT_EQ(dialog.defaultName(), "GC-Nord_5Dec19.pdf");
+    // The default name takes the extension of the file type the user picks.
+    emit dialog.filterSelected(QStringLiteral("csv-Files (*.csv)"));
+    EXPECT_EQ(dialog.path().toStdString(), folder.path() + "/GC-Nord_5Dec19.csv");
+    emit dialog.filterSelected(QStringLiteral("html-Files (*.html *.htm)"));
+    EXPECT_EQ(dialog.path().toStdString(), folder.path() + "/GC-Nord_5Dec19.html");
     dialog.deviceChooser()->setCurrentIndex(1);
     EXPECT_EQ(dialog.device(), ui::handleOf(&south.device));
-    EXPECT_EQ(dialog.path().toStdString(), folder.path() + "/GC-Süd_5Dec19.pdf");
+    EXPECT_EQ(dialog.path().toStdString(), folder.path() + "/GC-Süd_5Dec19.html");
 }
 
 TEST_F(ParamCommands, AChangedValueIsWrittenBackWithAHistoryLine)
