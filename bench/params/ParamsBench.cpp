@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -63,7 +64,14 @@ struct ParamsBenchDevice {
 void BM_ReadAllParameters(benchmark::State& state)
 {
     ParamsBenchDevice s(static_cast<int>(state.range(0)));
-    double seconds = 0, perCycle = 0, minimum = 0, blocks = 0, perRequest = 0;
+    double seconds = 0, perCycle = 0, minimum = 0, blocks = 0, perRequest = 0, worstOverBound = 0;
+    {
+        // The connection is made by the first read-out; the timed ones find it open.
+        CParReader warmUp(s.model, s.device);
+        warmUp.Subscribe(s.mask);
+        std::atomic<bool> cancel{false};
+        warmUp.WaitAllValid(cancel, 100000, std::chrono::milliseconds(1));
+    }
     for (auto _ : state) {
         CParReader reader(s.model, s.device);
         const auto start = Clock::now();
@@ -88,6 +96,8 @@ void BM_ReadAllParameters(benchmark::State& state)
         // One request costs the master's pause after the response plus the round trip.
         perRequest = requests > 0 ? cyclesSeconds / requests : 0;
         minimum = MergedRequestCount(reader.Blocks());
+        if (minimum * perRequest > 0)
+            worstOverBound = std::max(worstOverBound, seconds / (minimum * perRequest));
         blocks = reader.Total();
         state.SetIterationTime(seconds);
     }
@@ -101,6 +111,7 @@ void BM_ReadAllParameters(benchmark::State& state)
     state.counters["request_s"] = perRequest;
     state.counters["bound_s"] = bound;
     state.counters["readout_over_bound"] = bound > 0 ? seconds / bound : 0;
+    state.counters["worst_readout_over_bound"] = worstOverBound;
 }
 BENCHMARK(BM_ReadAllParameters)->Arg(kParMaskParameters)->Arg(kParMaskAll)->UseManualTime()->Iterations(3)
     ->Unit(benchmark::kMillisecond);
