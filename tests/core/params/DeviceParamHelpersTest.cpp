@@ -46,9 +46,9 @@ public:
 };
 
 struct ProgramWithHelpers {
-    ProgramWithHelpers(int port, const std::string& appData)
+    ProgramWithHelpers(int port, const std::string& appData, int pollAttempts = 200)
         : model(test::shippedMatrix())
-        , helpers(model, messages, {appData, appData, ';', '.', 200, 100ms})
+        , helpers(model, messages, {appData, appData, ';', '.', pollAttempts, pollAttempts == 200 ? 100ms : 10ms})
         , device("GC1", 0, 0, model, messages, events)
     {
         events.helpers = &helpers;
@@ -144,6 +144,32 @@ TEST(DeviceParamHelpers, RemovingADeviceStopsItsRunningCheckWithoutAFinding)
     program.helpers.Removing(program.device);
     EXPECT_EQ(program.helpers.Check(program.device), nullptr);
     EXPECT_EQ(program.messages.PendingPopupCount(), 0u);
+}
+
+TEST(DeviceParamHelpers, FindingsCarryTheNameTheDeviceHasWhileTheCheckRuns)
+{
+    LivePeer peer(analyser());
+    TempFolder app;
+    ASSERT_EQ(writeFileAtomically(ConfigurationFilePath(app.path(), "GC1"),
+                                  "\xEF\xBB\xBFQRNView Configuration File\r\nPosition;Name;Wert;Einheit;Makro\r\n"),
+              "");
+    ProgramWithHelpers program(peer.port, app.path(), 30);
+    program.events.helpers = nullptr;
+    ASSERT_TRUE(test::identifyDevice(program.device));
+    peer.server.stop(); // the check's read-out fails after its attempts
+    ASSERT_TRUE(test::eventually([&] { return !program.device.DataOk(); }));
+    program.helpers.IdentityKnown(program.device);
+    program.device.SetName("GC-Nord"); // renamed on the UI thread while the check waits
+    program.helpers.Renamed(program.device);
+    const CConfigCheck* check = program.helpers.Check(program.device);
+    ASSERT_TRUE(test::eventually([&] { return !check->IsRunning(); }));
+    EXPECT_EQ(check->State(), CConfigCheck::Failed);
+    std::vector<sMessageEntry> shown;
+    program.messages.TimerStep([] {}, [&](const sMessageEntry& entry) { shown.push_back(entry); });
+    ASSERT_FALSE(shown.empty());
+    for (const sMessageEntry& entry : shown)
+        EXPECT_EQ(entry.device, "GC-Nord") << entry.text;
+    EXPECT_EQ(shown.front().text.rfind("GC-Nord\n", 0), 0u) << shown.front().text;
 }
 
 } // namespace
