@@ -150,9 +150,11 @@ TEST(DeviceParamHelpers, FindingsCarryTheNameTheDeviceHasWhileTheCheckRuns)
 {
     LivePeer peer(analyser());
     TempFolder app;
-    ASSERT_EQ(writeFileAtomically(ConfigurationFilePath(app.path(), "GC1"),
-                                  "\xEF\xBB\xBFQRNView Configuration File\r\nPosition;Name;Wert;Einheit;Makro\r\n"),
-              "");
+    // A stored configuration under either name: whichever path the check's thread takes, it finds one.
+    for (const char* name : {"GC1", "GC-Nord"})
+        ASSERT_EQ(writeFileAtomically(ConfigurationFilePath(app.path(), name),
+                                      "\xEF\xBB\xBFQRNView Configuration File\r\nPosition;Name;Wert;Einheit;Makro\r\n"),
+                  "");
     ProgramWithHelpers program(peer.port, app.path(), 30);
     program.events.helpers = nullptr;
     ASSERT_TRUE(test::identifyDevice(program.device));
