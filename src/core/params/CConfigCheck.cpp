@@ -26,7 +26,8 @@ CConfigCheck::~CConfigCheck()
 void CConfigCheck::StartConfigurationCheck()
 {
     std::lock_guard lock(m_lock);
-    m_cfgPath = ConfigurationFilePath(m_options.appDataFolder, m_device.Name());
+    m_deviceName = m_device.Name();
+    m_cfgPath = ConfigurationFilePath(m_options.appDataFolder, m_deviceName);
     if (m_state != NeverRun || m_running.load())
         return;
     m_state = Running;
@@ -55,6 +56,12 @@ std::string CConfigCheck::Result() const
 {
     std::lock_guard lock(m_lock);
     return m_result;
+}
+
+std::string CConfigCheck::DeviceName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_deviceName;
 }
 
 std::string CConfigCheck::CfgPath() const
@@ -121,7 +128,8 @@ void CConfigCheck::run(std::stop_token)
         reader.Subscribe(kParMaskParameters);
         if (!reader.WaitAllValid(m_cancel, m_options.pollAttempts, m_options.pollInterval)) {
             if (!cancelled()) {
-                m_messages.AddPopupMessage(m_device.Name(), "%s\n%s", m_device.Name().c_str(), LoadText(3617).c_str());
+                const std::string name = DeviceName();
+                m_messages.AddPopupMessage(name, "%s\n%s", name.c_str(), LoadText(3617).c_str());
                 addResult(LoadText(1682) + "\r\n");
                 finish(Failed);
             }
@@ -163,7 +171,7 @@ void CConfigCheck::run(std::stop_token)
     }
     const EState state = State();
     if (state == Differences || (state == Failed && std::filesystem::exists(cfgPath)))
-        m_messages.AddPopupMessage(m_device.Name(), "%s", Result().c_str());
+        m_messages.AddPopupMessage(DeviceName(), "%s", Result().c_str());
     m_running = false;
 }
 

@@ -53,12 +53,16 @@ private:
     void addResult(const std::string& text);
     void finish(EState state);
     bool cancelled() const { return m_cancel.load(); }
+    // The device's name as last told on the UI thread: the device may be renamed while the check
+    // runs, so the thread never reads the device's own string.
+    std::string DeviceName() const;
 
     const CValueModel& m_model;
     CDevice& m_device;
     CMessageLists& m_messages;
     sOptions m_options;
-    mutable std::mutex m_lock; // path, state, result
+    mutable std::mutex m_lock; // name, path, state, result
+    std::string m_deviceName;
     std::string m_cfgPath;
     EState m_state = NeverRun;
     std::string m_result;

@@ -54,9 +54,14 @@ const sParWert* CParWriter::advance()
             m_end = EParWriterEnd::Aborted;
             return nullptr;
         }
-        m_status = entry.variable->texts[0];
+        m_status = nameOf(entry);
         return &entry;
     }
+}
+
+std::string CParWriter::nameOf(const sParWert& entry) const
+{
+    return m_hooks.nameOf ? m_hooks.nameOf(entry) : entry.variable->texts[0];
 }
 
 const sParWert* CParWriter::OnResult(int outcome)
@@ -67,7 +72,7 @@ const sParWert* CParWriter::OnResult(int outcome)
     if (outcome == 0) {
         ++m_written;
         if (m_hooks.history)
-            m_hooks.history(FillText("%s (%s) %s %s: %s", {entry.variable->texts[0], entry.variable->macro,
+            m_hooks.history(FillText("%s (%s) %s %s: %s", {nameOf(entry), entry.variable->macro,
                                                           LoadText(3644), LoadText(668), entry.text}));
         ++m_index;
         return advance();

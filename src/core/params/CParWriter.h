@@ -26,6 +26,9 @@ struct sParWriterHooks {
     std::function<bool()> mayWrite;
     // One line per written value for the history log.
     std::function<void(const std::string& line)> history;
+    // The variable's name as the user reads it (the matrix text of the user's language); unset:
+    // the German name.
+    std::function<std::string(const sParWert& entry)> nameOf;
 };
 
 // The parameter writer's run over a parameter set: one write at a time, in file order, leaving
@@ -53,6 +56,7 @@ public:
 
 private:
     const sParWert* advance();
+    std::string nameOf(const sParWert& entry) const;
     void end(EParWriterEnd how);
 
     sParSet m_set;

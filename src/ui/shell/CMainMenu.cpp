@@ -76,6 +76,7 @@ void CMainMenu::rebuild()
                    {cmd::kExit, 812}});
     addPopup(810, {{cmd::kParameterReport, 830},
                    {cmd::kParameterReportVersions, 1711},
+                   {cmd::kSaveConfigurationReference, 3642},
                    {},
                    {0, 843, [this](QMenu& m) { fillReportLayouts(m, false); }},
                    {0, 1588, [this](QMenu& m) { fillReportLayouts(m, true); }}});

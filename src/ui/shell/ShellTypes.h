@@ -59,6 +59,7 @@ inline constexpr int kWebSite = 8022;
 inline constexpr int kAbout = 8023;
 inline constexpr int kNewWindowPicture = 8024;
 inline constexpr int kLogin = 8025; // the login dialog (access level)
+inline constexpr int kSaveConfigurationReference = 8040; // the configuration check's stored file
 inline constexpr int kFirstReportLayout = 8100;
 inline constexpr int kFirstWorkflow = 8200;
 } // namespace cmd

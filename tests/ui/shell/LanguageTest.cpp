@@ -73,7 +73,7 @@ TEST_F(ShellLanguages, DialogsMenusAndBoxesSpeakTheLanguageInForce)
     for (int id : {cmd::kReportEditor, cmd::kChooseReportLayout, cmd::kManagePasswords, cmd::kParameterWriter,
                    cmd::kSiteSettings, cmd::kDeviceSettings, cmd::kSaveWorkspace, cmd::kRestoreWorkspace,
                    cmd::kParameterReport, cmd::kParameterReportVersions, cmd::kStatusBits, cmd::kDeviceErrorLog,
-                   cmd::kUserModbusList, cmd::kLogin})
+                   cmd::kUserModbusList, cmd::kLogin, cmd::kSaveConfigurationReference})
         context->commands().setCommand(id, nothing);
     context->commands().setReportLayouts([] { return QList<sMenuListEntry>{}; },
                                          [] { return QList<sMenuListEntry>{{"Kurzprotokoll", "k.rpr"}}; },
