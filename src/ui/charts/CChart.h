@@ -76,6 +76,9 @@ public:
     void zoomTo(const chart::sView& view);
     // Moves the view by a number of pixels (positive dx shows data further right).
     void panBy(double dxPixels, double dyPixels);
+    // The right button drags the zoomed view, kept within the data's full view (a chromatogram
+    // chart works so); a right click that does not move still reports rightClicked on release.
+    void setRightButtonPans(bool on) { m_rightButtonPans = on; }
     bool undoZoom();
     void resetZoom();
     bool isZoomed() const { return m_zoom.zoomed(); }
@@ -99,6 +102,8 @@ signals:
     void clicked(double x, double y, qrn::ui::chart::sChartHit hit);
     void rightClicked(const QPoint& globalPos, qrn::ui::chart::sChartHit hit);
     void zoomChanged();
+    // The mouse left the chart.
+    void mouseLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -158,6 +163,9 @@ private:
     std::optional<QPoint> m_bandStart;
     QPoint m_bandEnd;
     std::optional<QPoint> m_panFrom;
+    chart::sView m_panStart;          // the view when the drag began (pushed once it moved)
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    bool m_rightButtonPans = false;
     QToolButton* m_resetButton = nullptr;
 };
 
