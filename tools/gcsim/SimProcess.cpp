@@ -34,6 +34,12 @@ constexpr std::array<double, kColumns> kColumnPressureSet{2.0, 2.5, 1.8};
 // Thermal and pneumatic lag of the columns when a set point changes, in seconds.
 constexpr double kTemperatureLag = 20.0;
 constexpr double kPressureLag = 5.0;
+// Regulators never hold their value dead still: around the set point the columns wander by a
+// few tenths of a degree and some millibar over minutes, well inside the column's "in range"
+// band of one degree.
+constexpr double kTemperatureWander = 0.3;  // degrees either side
+constexpr double kInjectorWander = 0.4;     // degrees either side
+constexpr double kPressureWander = 0.012;   // bar either side
 
 // Error numbers of the scheduled events whose effect the process shows in its values.
 constexpr int kColumnTemp1 = 0;
@@ -324,20 +330,30 @@ void SimProcess::updateColumns()
     }();
     const double thermal = 1.0 - std::exp(-1.0 / kTemperatureLag);
     const double pneumatic = 1.0 - std::exp(-1.0 / kPressureLag);
+    // Two slow waves between -1 and 1, in another phase on every device and column.
+    const double devicePhase = 2.399963 * m_config.noiseStart;
+    const auto wander = [this, devicePhase](int column, double salt) {
+        const double t = static_cast<double>(m_elapsed);
+        const double phase = devicePhase + 1.7 * column + salt;
+        return 0.6 * std::sin(t / 230.0 + phase) + 0.4 * std::sin(t / 670.0 + 2.0 * phase);
+    };
     for (int c = 0; c < kColumns; ++c) {
         const auto columnTemp = indexed("ColumnTemp_%d", c);
         const auto injectorTemp = indexed("InjectorTemp_%d", c);
         const auto pressure = indexed("ColumnPressure_%d", c);
         const double setTemp = number(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]) +
                                (columnFault && c == 0 ? 3.0 : 0.0);
+        const double targetTemp = setTemp + kTemperatureWander * wander(c, 0.0);
         const double setInjector = number(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
         const double setPressure = number(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
         const double t = number(columnTemp, setTemp);
-        set(columnTemp, t + (setTemp - t) * thermal + noise(0.01));
+        set(columnTemp, t + (targetTemp - t) * thermal + noise(0.01));
         const double ti = number(injectorTemp, setInjector);
-        set(injectorTemp, ti + (setInjector - ti) * thermal + noise(0.02));
+        const double targetInjector = setInjector + kInjectorWander * wander(c, 0.9);
+        set(injectorTemp, ti + (targetInjector - ti) * thermal + noise(0.02));
         const double p = number(pressure, setPressure);
-        set(pressure, p + (setPressure - p) * pneumatic + noise(0.001));
+        const double targetPressure = setPressure + kPressureWander * wander(c, 2.3);
+        set(pressure, p + (targetPressure - p) * pneumatic + noise(0.001));
         const double deviation = std::abs(number(columnTemp, setTemp) - setTemp);
         set(indexed("ColumnState_%d", c), columnFault && c == 0 ? 3 : deviation > 1.0 ? 1 : 2);
     }
