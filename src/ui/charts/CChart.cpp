@@ -257,6 +257,13 @@ void CChart::rebuild()
     update();
 }
 
+void CChart::refreshAnnotations()
+{
+    ++m_annotationRevision;
+    m_hitsValid = false;
+    update();
+}
+
 void CChart::applyFixedRanges()
 {
     if (!m_model.autoScaleY && m_model.fixedY.span() > 0)
@@ -495,7 +502,7 @@ void CChart::renderInto(QPainter& p, const QRect& target, std::vector<sHitArea>*
     if (usesFrameCache(p)) {
         const QPaintDevice* device = p.device();
         sFrameKey key{target, p.font().key(), device->devicePixelRatio(), device->logicalDpiX(), device->logicalDpiY(),
-                      m_view, m_revision, 0};
+                      m_view, m_revision, m_annotationRevision, 0};
         for (const sCurve& c : m_model.curves)
             key.points = key.points * 31 + std::min(c.x.size(), c.y.size());
         if (!(key == m_frameKey) || m_frame.isNull()) {

@@ -62,6 +62,9 @@ public:
 
     // Takes the model into force: ranges from the data (the zoomed view is kept) and a repaint.
     void rebuild();
+    // Takes changed marker lines, texts and tables into force without a rebuild: the curves'
+    // reduction is kept (a read-out table that changes with every mouse move).
+    void refreshAnnotations();
     // Appends points to a curve and shows them; the x range grows with them unless zoomed.
     void appendPoints(int curve, const double* x, const double* y, std::size_t count);
 
@@ -141,6 +144,7 @@ private:
     bool m_hasData = false; // some point with a value exists (the extent is real)
     chart::CZoomStack m_zoom;
     unsigned m_revision = 0; // counts rebuilds and property changes
+    unsigned m_annotationRevision = 0; // counts annotation changes without a rebuild
     mutable chart::CDecimationCache m_decimation;
     // What the kept picture was drawn from; any difference draws it afresh.
     struct sFrameKey {
@@ -151,6 +155,7 @@ private:
         int dpiY = 0;
         chart::sView view;
         unsigned revision = 0;
+        unsigned annotations = 0;
         std::size_t points = 0;
         bool operator==(const sFrameKey&) const = default;
     };

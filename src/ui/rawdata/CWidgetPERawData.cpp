@@ -152,7 +152,7 @@ void CWidgetPERawData::setLegendTable(const std::vector<QStringList>& rows, cons
         }
         m.tables.push_back(std::move(table));
     }
-    m_chart->rebuild();
+    m_chart->refreshAnnotations();
 }
 
 std::vector<QStringList> CWidgetPERawData::legendTable() const
