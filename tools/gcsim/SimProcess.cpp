@@ -182,6 +182,18 @@ void SimProcess::initialise()
     setIfUnset("CalAverageCount", 3);
     set("CabinetTemp", 40.0);
     setText("Messort", "Simulator");
+    // A device that has run keeps the chromatograms of the days before: here a round of the
+    // streams every eight hours over the last two days (the store drops the oldest when full).
+    for (int round = 6; round >= 1; --round)
+        for (int s = 1; s <= m_config.streamCount; ++s) {
+            SimAnalysis earlier;
+            earlier.stream = s;
+            earlier.time = m_startTime - round * 8 * 3600 + (s - 1) * m_config.cycleSeconds;
+            earlier.molePercent.assign(m_composition[static_cast<std::size_t>(s - 1)].begin(),
+                                       m_composition[static_cast<std::size_t>(s - 1)].end());
+            earlier.runSeconds = m_config.cycleSeconds;
+            m_chromatograms.add(earlier);
+        }
     // The first results exist before the first analysis ends, as on a device that has run.
     const int stream = m_stream;
     for (m_stream = 1; m_stream <= m_config.streamCount; ++m_stream)
