@@ -68,17 +68,21 @@ CChromTreeGridCtrl::CChromTreeGridCtrl(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_rebuilding || column != kShown)
             return;
-        if (auto chrom = chromAt(item))
-            emit shownToggled(chrom, item->checkState(kShown) == Qt::Checked);
+        // Told once the click is over: the owner rebuilds the rows, and the view still holds the
+        // clicked row until its mouse handling ends.
+        if (auto chrom = chromAt(item)) {
+            const bool on = item->checkState(kShown) == Qt::Checked;
+            QMetaObject::invokeMethod(this, [this, chrom, on] { emit shownToggled(chrom, on); }, Qt::QueuedConnection);
+        }
     });
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         // A click on a date row opens or closes it (opening an unlisted one lists it).
-        if (!item->parent() && !m_rebuilding)
+        if (item && !item->parent() && !m_rebuilding)
             item->setExpanded(!item->isExpanded());
     });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (auto chrom = chromAt(item))
-            emit chromActivated(chrom);
+            QMetaObject::invokeMethod(this, [this, chrom] { emit chromActivated(chrom); }, Qt::QueuedConnection);
     });
 }
 

@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -331,6 +332,35 @@ TEST_F(ChromSelector, TabInvertsTheMarkingAndHeadingsSortBothWays)
     EXPECT_FALSE(grid.topLevelItem(0)->isExpanded());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.topLevelItem(0)).center());
     EXPECT_TRUE(grid.topLevelItem(0)->isExpanded());
+}
+
+// Rows are rebuilt when a chromatogram is switched on; the click that did it must not end on a
+// row that is gone.
+TEST_F(ChromSelector, ClickingTheShownBoxOrDoubleClickingARowDrawsTheChromatogram)
+{
+    copyNewestDate();
+    selector->setMultiple(true);
+    CChromTreeGridCtrl& grid = selector->pcGrid();
+    grid.topLevelItem(0)->setExpanded(true);
+    QTreeWidgetItem* row = grid.topLevelItem(0)->child(0);
+    const auto chrom = grid.chromAt(row);
+    const QRect box = grid.visualRect(grid.model()->index(0, CChromTreeGridCtrl::kShown, grid.model()->index(0, 0)));
+    ASSERT_TRUE(box.isValid());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_TRUE(waitFor([&] { return selector->curves().size() == 3u; }));
+    EXPECT_TRUE(chrom->shown);
+    // Without "Mehrfach" a double click shows one chromatogram alone.
+    selector->setMultiple(false);
+    QTreeWidgetItem* second = grid.topLevelItem(0)->child(1);
+    const auto other = grid.chromAt(second);
+    QSignalSpy doubleClicked(&grid, &QTreeWidget::itemDoubleClicked);
+    // A double click is a press and release followed by a second press.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(second).center());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(second).center());
+    EXPECT_EQ(doubleClicked.count(), 1);
+    ASSERT_TRUE(waitFor([&] { return other->shown; }));
+    EXPECT_FALSE(chrom->shown);
+    EXPECT_EQ(selector->curves().size(), 3u);
 }
 
 TEST_F(ChromSelector, TextsFollowALanguageChange)
