@@ -200,6 +200,15 @@ TEST_F(PlotScreen, TemperatureWithPressureIsDrawnInPercentWithTheRangeColumn)
     EXPECT_TRUE(screen->plot().legend().item(2, 3)->text().contains(" - "));
     EXPECT_EQ(screen->plot().legend().item(2, 4)->text(), "bar");
 
+    // A value beyond the range seen widens it, and the range column says so at once.
+    ASSERT_TRUE(peerA.device->setValue("ColumnPressure_0", {4.5, ""}));
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        second_(*screen);
+        return screen->plot().legend().item(2, 2)->text() == "4.50";
+    }));
+    EXPECT_TRUE(screen->plot().legend().item(2, 3)->text().endsWith(" - 4.50"))
+        << screen->plot().legend().item(2, 3)->text().toStdString();
+
     // Two markers add difference, minimum, maximum and average.
     screen->plot().setMarker(0, double(t.TimeOf(0)));
     screen->plot().setMarker(1, double(t.TimeOf(*t.NewestPoint())));
