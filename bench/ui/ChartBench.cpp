@@ -36,8 +36,9 @@ void fill(CChart& chart, int curves, int points, bool withGaps)
 }
 
 // One repaint per iteration; with `rebuildEach`, after new curves were handed over (rebuild), so
-// the decimation and the picture are made afresh.
-void repaint(benchmark::State& state, int curves, int points, bool rebuildEach = false)
+// the decimation and the picture are made afresh; with `annotationsEach`, after a changed table
+// (the picture is drawn afresh, the decimation kept).
+void repaint(benchmark::State& state, int curves, int points, bool rebuildEach = false, bool annotationsEach = false)
 {
     CChart chart;
     chart.resize(1200, 700);
@@ -47,6 +48,8 @@ void repaint(benchmark::State& state, int curves, int points, bool rebuildEach =
     for (auto _ : state) {
         if (rebuildEach)
             chart.rebuild();
+        if (annotationsEach)
+            chart.refreshAnnotations();
         QPainter p(&image);
         chart.render(p, image.rect());
     }
@@ -67,6 +70,27 @@ void BM_Overlay6x100k(benchmark::State& state)
     repaint(state, 6, 100000);
 }
 BENCHMARK(BM_Overlay6x100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A chromatogram view: six overlaid 20000-point curves (three channels of two runs): a plain
+// repaint, one after new curves (rebuild), and one after the legend's cursor read-out changed,
+// as it does with every mouse move.
+void BM_Chrom6x20k(benchmark::State& state)
+{
+    repaint(state, 6, 20000);
+}
+BENCHMARK(BM_Chrom6x20k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_Chrom6x20kAfterRebuild(benchmark::State& state)
+{
+    repaint(state, 6, 20000, true);
+}
+BENCHMARK(BM_Chrom6x20kAfterRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_Chrom6x20kAfterReadout(benchmark::State& state)
+{
+    repaint(state, 6, 20000, false, true);
+}
+BENCHMARK(BM_Chrom6x20kAfterReadout)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same chart without curves: frame, ticks, labels and background, the floor of a repaint.
 void BM_AxesOnly(benchmark::State& state)

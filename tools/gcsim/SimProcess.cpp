@@ -34,6 +34,12 @@ constexpr std::array<double, kColumns> kColumnPressureSet{2.0, 2.5, 1.8};
 // Thermal and pneumatic lag of the columns when a set point changes, in seconds.
 constexpr double kTemperatureLag = 20.0;
 constexpr double kPressureLag = 5.0;
+// Regulators never hold their value dead still: around the set point the columns wander by a
+// few tenths of a degree and some millibar over minutes, well inside the column's "in range"
+// band of one degree.
+constexpr double kTemperatureWander = 0.3;  // degrees either side
+constexpr double kInjectorWander = 0.4;     // degrees either side
+constexpr double kPressureWander = 0.012;   // bar either side
 
 // Error numbers of the scheduled events whose effect the process shows in its values.
 constexpr int kColumnTemp1 = 0;
@@ -176,6 +182,18 @@ void SimProcess::initialise()
     setIfUnset("CalAverageCount", 3);
     set("CabinetTemp", 40.0);
     setText("Messort", "Simulator");
+    // A device that has run keeps the chromatograms of the days before: here a round of the
+    // streams every eight hours over the last two days (the store drops the oldest when full).
+    for (int round = 6; round >= 1; --round)
+        for (int s = 1; s <= m_config.streamCount; ++s) {
+            SimAnalysis earlier;
+            earlier.stream = s;
+            earlier.time = m_startTime - round * 8 * 3600 + (s - 1) * m_config.cycleSeconds;
+            earlier.molePercent.assign(m_composition[static_cast<std::size_t>(s - 1)].begin(),
+                                       m_composition[static_cast<std::size_t>(s - 1)].end());
+            earlier.runSeconds = m_config.cycleSeconds;
+            m_chromatograms.add(earlier);
+        }
     // The first results exist before the first analysis ends, as on a device that has run.
     const int stream = m_stream;
     for (m_stream = 1; m_stream <= m_config.streamCount; ++m_stream)
@@ -324,20 +342,30 @@ void SimProcess::updateColumns()
     }();
     const double thermal = 1.0 - std::exp(-1.0 / kTemperatureLag);
     const double pneumatic = 1.0 - std::exp(-1.0 / kPressureLag);
+    // Two slow waves between -1 and 1, in another phase on every device and column.
+    const double devicePhase = 2.399963 * m_config.noiseStart;
+    const auto wander = [this, devicePhase](int column, double salt) {
+        const double t = static_cast<double>(m_elapsed);
+        const double phase = devicePhase + 1.7 * column + salt;
+        return 0.6 * std::sin(t / 230.0 + phase) + 0.4 * std::sin(t / 670.0 + 2.0 * phase);
+    };
     for (int c = 0; c < kColumns; ++c) {
         const auto columnTemp = indexed("ColumnTemp_%d", c);
         const auto injectorTemp = indexed("InjectorTemp_%d", c);
         const auto pressure = indexed("ColumnPressure_%d", c);
         const double setTemp = number(indexed("SetColumnTemp_%d", c), kColumnTempSet[c]) +
                                (columnFault && c == 0 ? 3.0 : 0.0);
+        const double targetTemp = setTemp + kTemperatureWander * wander(c, 0.0);
         const double setInjector = number(indexed("SetInjectorTemp_%d", c), kInjectorTempSet[c]);
         const double setPressure = number(indexed("SetColumnPressure_%d", c), kColumnPressureSet[c]);
         const double t = number(columnTemp, setTemp);
-        set(columnTemp, t + (setTemp - t) * thermal + noise(0.01));
+        set(columnTemp, t + (targetTemp - t) * thermal + noise(0.01));
         const double ti = number(injectorTemp, setInjector);
-        set(injectorTemp, ti + (setInjector - ti) * thermal + noise(0.02));
+        const double targetInjector = setInjector + kInjectorWander * wander(c, 0.9);
+        set(injectorTemp, ti + (targetInjector - ti) * thermal + noise(0.02));
         const double p = number(pressure, setPressure);
-        set(pressure, p + (setPressure - p) * pneumatic + noise(0.001));
+        const double targetPressure = setPressure + kPressureWander * wander(c, 2.3);
+        set(pressure, p + (targetPressure - p) * pneumatic + noise(0.001));
         const double deviation = std::abs(number(columnTemp, setTemp) - setTemp);
         set(indexed("ColumnState_%d", c), columnFault && c == 0 ? 3 : deviation > 1.0 ? 1 : 2);
     }

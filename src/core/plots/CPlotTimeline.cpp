@@ -208,7 +208,12 @@ double CPlotTimeline::Display(int curve, int index) const
     if (v == kNoValue || !m_percent)
         return v;
     const sRange r = CurveRange(curve);
-    return r.max == r.min ? v : (v - r.min) / (r.max - r.min) * 100.0;
+    // A range of one value (a curve that has not moved yet, or an entry with wmin = wmax) has no
+    // percentages: its value itself could lie anywhere, far off the 0..100 axis. Such a curve
+    // runs through the middle until its range opens.
+    if (r.max == r.min)
+        return 50.0;
+    return (v - r.min) / (r.max - r.min) * 100.0;
 }
 
 std::optional<int> CPlotTimeline::IndexAt(double time) const

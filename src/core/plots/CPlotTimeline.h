@@ -61,8 +61,8 @@ public:
     // point are left alone. Returns the number of points set.
     int Fill(int curve, std::int64_t newestTime, std::span<const double> oldestFirst, double missing);
 
-    // The point as drawn: the raw value, or its percentage of the curve's range in percent mode;
-    // kNoValue for none.
+    // The point as drawn: the raw value, or its percentage of the curve's range in percent mode
+    // (50 for a range of one value); kNoValue for none.
     double Display(int curve, int index) const;
     double Raw(int curve, int index) const { return m_curves[std::size_t(curve)].raw[std::size_t(index)]; }
     // The curve's range in force (percent mode: its own; otherwise the common axis range).

@@ -257,6 +257,13 @@ void CChart::rebuild()
     update();
 }
 
+void CChart::refreshAnnotations()
+{
+    ++m_annotationRevision;
+    m_hitsValid = false;
+    update();
+}
+
 void CChart::applyFixedRanges()
 {
     if (!m_model.autoScaleY && m_model.fixedY.span() > 0)
@@ -413,7 +420,10 @@ void CChart::panBy(double dxPixels, double dyPixels)
     v.x.max += dx;
     v.y.min += dy;
     v.y.max += dy;
-    zoomTo(v);
+    if (m_rightButtonPans)
+        v = keptInside(v, m_full);
+    if (!(v == m_view))
+        zoomTo(v);
 }
 
 bool CChart::undoZoom()
@@ -492,7 +502,7 @@ void CChart::renderInto(QPainter& p, const QRect& target, std::vector<sHitArea>*
     if (usesFrameCache(p)) {
         const QPaintDevice* device = p.device();
         sFrameKey key{target, p.font().key(), device->devicePixelRatio(), device->logicalDpiX(), device->logicalDpiY(),
-                      m_view, m_revision, 0};
+                      m_view, m_revision, m_annotationRevision, 0};
         for (const sCurve& c : m_model.curves)
             key.points = key.points * 31 + std::min(c.x.size(), c.y.size());
         if (!(key == m_frameKey) || m_frame.isNull()) {
@@ -925,9 +935,11 @@ void CChart::drawCursor(QPainter& p, const Layout& l) const
     if (!m_model.cursorReadout || !m_cursor || !l.plot.contains(m_cursor->toPoint()))
         return;
     const double dataX = l.xMap.toData(m_cursor->x());
-    const sReadout r = readout(dataX);
     p.setPen(QPen(kAccent, 0, Qt::DotLine));
     p.drawLine(QPointF(m_cursor->x(), l.plot.top()), QPointF(m_cursor->x(), l.plot.bottom()));
+    if (!m_model.cursorBox)
+        return;
+    const sReadout r = readout(dataX);
     QStringList lines{xText(dataX, l.xStep > 0 ? l.xStep / 10 : 0)};
     std::vector<QColor> colors{kText};
     for (const auto& [index, value] : r.values) {
@@ -973,7 +985,13 @@ void CChart::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        emit rightClicked(event->globalPosition().toPoint(), hitTest(pos));
+        if (!m_rightButtonPans || !plotArea().contains(pos)) {
+            emit rightClicked(event->globalPosition().toPoint(), hitTest(pos));
+            return;
+        }
+        m_panFrom = pos;
+        m_panStart = m_view;
+        m_panButton = Qt::RightButton;
         return;
     }
     if (!plotArea().contains(pos))
@@ -981,6 +999,8 @@ void CChart::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton
         || (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier))) {
         m_panFrom = pos;
+        m_panStart = m_view;
+        m_panButton = event->button();
         setCursor(Qt::ClosedHandCursor);
     } else if (event->button() == Qt::LeftButton) {
         m_bandStart = pos;
@@ -991,6 +1011,26 @@ void CChart::mousePressEvent(QMouseEvent* event)
 void CChart::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (m_panFrom) {
+        // The view follows the drag; the zoom history gets one entry when the drag ends.
+        const QPoint d = *m_panFrom - pos;
+        if (d.manhattanLength() > 0 && m_panButton == Qt::RightButton)
+            setCursor(Qt::ClosedHandCursor);
+        const Layout l = layoutFor(rect(), QFontMetricsF(font()));
+        const double dx = l.xMap.toData(l.plot.left() + d.x()) - l.xMap.toData(l.plot.left());
+        const double dy = l.yMap.toData(l.plot.top() + d.y()) - l.yMap.toData(l.plot.top());
+        sView v = m_panStart;
+        v.x.min += dx;
+        v.x.max += dx;
+        v.y.min += dy;
+        v.y.max += dy;
+        if (m_rightButtonPans)
+            v = keptInside(v, m_full);
+        m_view = v;
+        m_hitsValid = false;
+        update();
+        return;
+    }
     m_cursor = event->position();
     if (m_bandStart)
         m_bandEnd = pos;
@@ -1004,11 +1044,18 @@ void CChart::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_panFrom) {
-        const QPoint d = *m_panFrom - pos;
+        const bool moved = (*m_panFrom - pos).manhattanLength() > 0;
+        const Qt::MouseButton button = m_panButton;
         m_panFrom.reset();
+        m_panButton = Qt::NoButton;
         unsetCursor();
-        if (d.manhattanLength() > 0)
-            panBy(d.x(), d.y());
+        if (moved && !(m_view == m_panStart)) {
+            m_zoom.push(m_panStart);
+            setView(m_view);
+        } else if (button == Qt::RightButton) {
+            m_view = m_panStart;
+            emit rightClicked(event->globalPosition().toPoint(), hitTest(pos));
+        }
         return;
     }
     if (!m_bandStart)
@@ -1047,6 +1094,7 @@ void CChart::leaveEvent(QEvent*)
 {
     m_cursor.reset();
     update();
+    emit mouseLeft();
 }
 
 } // namespace qrn::ui

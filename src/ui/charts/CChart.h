@@ -62,6 +62,9 @@ public:
 
     // Takes the model into force: ranges from the data (the zoomed view is kept) and a repaint.
     void rebuild();
+    // Takes changed marker lines, texts and tables into force without a rebuild: the curves'
+    // reduction is kept (a read-out table that changes with every mouse move).
+    void refreshAnnotations();
     // Appends points to a curve and shows them; the x range grows with them unless zoomed.
     void appendPoints(int curve, const double* x, const double* y, std::size_t count);
 
@@ -76,6 +79,9 @@ public:
     void zoomTo(const chart::sView& view);
     // Moves the view by a number of pixels (positive dx shows data further right).
     void panBy(double dxPixels, double dyPixels);
+    // The right button drags the zoomed view, kept within the data's full view (a chromatogram
+    // chart works so); a right click that does not move still reports rightClicked on release.
+    void setRightButtonPans(bool on) { m_rightButtonPans = on; }
     bool undoZoom();
     void resetZoom();
     bool isZoomed() const { return m_zoom.zoomed(); }
@@ -99,6 +105,8 @@ signals:
     void clicked(double x, double y, qrn::ui::chart::sChartHit hit);
     void rightClicked(const QPoint& globalPos, qrn::ui::chart::sChartHit hit);
     void zoomChanged();
+    // The mouse left the chart.
+    void mouseLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +144,7 @@ private:
     bool m_hasData = false; // some point with a value exists (the extent is real)
     chart::CZoomStack m_zoom;
     unsigned m_revision = 0; // counts rebuilds and property changes
+    unsigned m_annotationRevision = 0; // counts annotation changes without a rebuild
     mutable chart::CDecimationCache m_decimation;
     // What the kept picture was drawn from; any difference draws it afresh.
     struct sFrameKey {
@@ -146,6 +155,7 @@ private:
         int dpiY = 0;
         chart::sView view;
         unsigned revision = 0;
+        unsigned annotations = 0;
         std::size_t points = 0;
         bool operator==(const sFrameKey&) const = default;
     };
@@ -158,6 +168,9 @@ private:
     std::optional<QPoint> m_bandStart;
     QPoint m_bandEnd;
     std::optional<QPoint> m_panFrom;
+    chart::sView m_panStart;          // the view when the drag began (pushed once it moved)
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    bool m_rightButtonPans = false;
     QToolButton* m_resetButton = nullptr;
 };
 

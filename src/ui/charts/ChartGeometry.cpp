@@ -51,4 +51,23 @@ std::vector<double> niceTicks(sRange range, int maxCount)
     return ticks;
 }
 
+namespace {
+sRange keptInside(sRange r, const sRange& limits)
+{
+    const double span = r.span();
+    if (span >= limits.span())
+        return {limits.min, limits.min + span};
+    if (r.min < limits.min)
+        return {limits.min, limits.min + span};
+    if (r.max > limits.max)
+        return {limits.max - span, limits.max};
+    return r;
+}
+} // namespace
+
+sView keptInside(sView view, const sView& limits)
+{
+    return {keptInside(view.x, limits.x), keptInside(view.y, limits.y)};
+}
+
 } // namespace qrn::ui::chart

@@ -45,6 +45,10 @@ private:
     double m_scale = 1; // pixels per data unit
 };
 
+// The view moved back inside `limits` where it sticks out, its size kept (a view larger than
+// the limits starts at their minimum).
+sView keptInside(sView view, const sView& limits);
+
 // Axis ticks at "nice" steps (1, 2, 2.5, 5 times a power of ten), at most about maxCount of them.
 std::vector<double> niceTicks(sRange range, int maxCount);
 double niceStep(double span, int maxCount);

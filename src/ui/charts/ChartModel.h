@@ -64,6 +64,7 @@ struct sChartModel {
     sRange fixedX{0, 1};      // used when autoScaleX is off (a live plot's time window)
     bool decimate = true;     // per-pixel min/max reduction of long curves
     bool cursorReadout = true;
+    bool cursorBox = true;    // the values beside the cursor line (off: the line alone)
     std::vector<sCurve> curves;
     std::vector<sLineAnnotation> lines;
     std::vector<sTextAnnotation> texts;

@@ -24,7 +24,7 @@ QString localText(std::int64_t time, const char* format)
 CChromTreeGridCtrl::CChromTreeGridCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(kColumnCount);
-    setHeaderLabels({QString(), QString(), QString(), QString::fromStdString(qrn::LoadText(25)), QString()});
+    retranslate();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
@@ -36,9 +36,12 @@ CChromTreeGridCtrl::CChromTreeGridCtrl(QWidget* parent) : QTreeWidget(parent)
     setColumnWidth(kShown, 22);
     setMultiple(false);
     header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (!m_list || column < kError || column > kTime)
+        if (!m_list || column < kError || column > kTime) {
+            showSortIndicator(); // the heading flips its arrow by itself: put it back
             return;
+        }
         qrn::sChromSort sort = m_list->sort();
         sort.descending = !sort.descending;
         sort.column = column;
@@ -65,13 +68,35 @@ CChromTreeGridCtrl::CChromTreeGridCtrl(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_rebuilding || column != kShown)
             return;
-        if (auto chrom = chromAt(item))
-            emit shownToggled(chrom, item->checkState(kShown) == Qt::Checked);
+        // Told once the click is over: the owner rebuilds the rows, and the view still holds the
+        // clicked row until its mouse handling ends.
+        if (auto chrom = chromAt(item)) {
+            const bool on = item->checkState(kShown) == Qt::Checked;
+            QMetaObject::invokeMethod(this, [this, chrom, on] { emit shownToggled(chrom, on); }, Qt::QueuedConnection);
+        }
+    });
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        // A click on a date row opens or closes it (opening an unlisted one lists it).
+        if (item && !item->parent() && !m_rebuilding)
+            item->setExpanded(!item->isExpanded());
     });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (auto chrom = chromAt(item))
-            emit chromActivated(chrom);
+            QMetaObject::invokeMethod(this, [this, chrom] { emit chromActivated(chrom); }, Qt::QueuedConnection);
     });
+}
+
+void CChromTreeGridCtrl::retranslate()
+{
+    setHeaderLabels({QString(), QString(), QString(), QString::fromStdString(qrn::LoadText(25)), QString()});
+}
+
+void CChromTreeGridCtrl::showSortIndicator()
+{
+    if (!m_list)
+        return;
+    const qrn::sChromSort sort = m_list->sort();
+    header()->setSortIndicator(sort.column, sort.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CChromTreeGridCtrl::bind(qrn::CChromList* list)
@@ -96,6 +121,7 @@ void CChromTreeGridCtrl::rebuild()
 {
     m_rebuilding = true;
     const auto focused = currentItem() ? chromAt(currentItem()) : nullptr;
+    const QString focusedGroup = currentItem() && !currentItem()->parent() ? currentItem()->data(0, kGroupRole).toString() : QString();
     clear();
     if (m_list) {
         for (const auto& group : m_list->groups()) {
@@ -121,8 +147,11 @@ void CChromTreeGridCtrl::rebuild()
                 row->setBackground(c, kDateRowColour);
             row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             row->setExpanded(group->expanded);
+            if (!focusedGroup.isEmpty() && focusedGroup == QString::fromStdString(group->name))
+                setCurrentItem(row);
         }
     }
+    showSortIndicator();
     m_rebuilding = false;
 }
 
@@ -170,19 +199,31 @@ std::vector<std::shared_ptr<qrn::CChrom>> CChromTreeGridCtrl::marked() const
     return out;
 }
 
-void CChromTreeGridCtrl::keyPressEvent(QKeyEvent* event)
+bool CChromTreeGridCtrl::event(QEvent* event)
 {
-    if (event->key() == Qt::Key_Tab) {
-        // Tab inverts the marking of every row.
-        for (int g = 0; g < topLevelItemCount(); ++g) {
-            QTreeWidgetItem* row = topLevelItem(g);
-            row->setSelected(!row->isSelected());
-            for (int c = 0; c < row->childCount(); ++c)
-                row->child(c)->setSelected(!row->child(c)->isSelected());
+    // Tab would move the focus on; here it inverts the marking instead.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            invertMarking();
+            return true;
         }
-        return;
     }
-    QTreeWidget::keyPressEvent(event);
+    return QTreeWidget::event(event);
+}
+
+void CChromTreeGridCtrl::invertMarking()
+{
+    QItemSelection toggled;
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        QTreeWidgetItem* row = topLevelItem(g);
+        const QModelIndex first = indexFromItem(row, 0);
+        toggled.select(first, indexFromItem(row, kColumnCount - 1));
+        for (int c = 0; c < row->childCount(); ++c)
+            toggled.select(indexFromItem(row->child(c), 0), indexFromItem(row->child(c), kColumnCount - 1));
+    }
+    // One change, so that the owner recounts the marked chromatograms once.
+    selectionModel()->select(toggled, QItemSelectionModel::Toggle);
 }
 
 } // namespace qrn::ui

@@ -4,12 +4,16 @@
 #include "core/base/Texts.h"
 #include "core/chrom/ChromExport.h"
 #include "core/chrom/ChromNetCdf.h"
+#include "core/chrom/ChromReadout.h"
+#include "ui/charts/CChart.h"
 #include "ui/chrom/CChromShifter.h"
 #include "ui/chrom/CChromTreeGridCtrl.h"
 #include "ui/rawdata/CWidgetPERawData.h"
 #include "ui/rawdata/ChartPalette.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -36,6 +40,19 @@ QString text(int id) { return QString::fromStdString(qrn::LoadText(id)); }
 QString fill(int id, std::vector<std::string> args)
 {
     return QString::fromStdString(qrn::FillText(qrn::LoadText(id), args));
+}
+
+QColor colourOf(const qrn::sChromChannel& channel)
+{
+    // Channel colours are kept as the device world writes them: 0x00BBGGRR.
+    const auto bgr = static_cast<std::uint32_t>(channel.colour);
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+std::int32_t bgrOf(const QColor& colour)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8)
+                                     | (static_cast<std::uint32_t>(colour.blue()) << 16));
 }
 
 QString whenText(const qrn::CChrom& c)
@@ -67,6 +84,8 @@ void completeChromSelectorServices(sChromSelectorServices& s)
             return QFileDialog::getSaveFileName(parent, text(547), proposed,
                                                 QStringLiteral("CSV (*.csv);;AIA/ANDI netCDF (*.cdf)"));
         };
+    if (!s.chooseColour)
+        s.chooseColour = [](QWidget* parent, const QColor& initial) { return QColorDialog::getColor(initial, parent); };
     if (!s.openFolder)
         s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 }
@@ -85,7 +104,8 @@ CRawData_Selector::CRawData_Selector(CWidgetPERawData& chart, qrn::sChromDeviceA
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(text(1737), this));
+    m_filesLabel = new QLabel(text(1737), this);
+    top->addWidget(m_filesLabel);
     m_status = new QLabel(this);
     top->addWidget(m_status, 1);
     m_refresh = new QPushButton(text(1736), this);
@@ -173,6 +193,21 @@ CRawData_Selector::CRawData_Selector(CWidgetPERawData& chart, qrn::sChromDeviceA
 
     m_chart.setupChart(text(1697));
     m_chart.setXAxis(QString(), true);
+    // The read-out lives in the legend table; the right button pans a zoomed chromatogram and a
+    // right click on a legend row opens that curve's menu.
+    m_chart.chart().setRightButtonPans(true);
+    m_chart.chart().model().cursorBox = false;
+    connect(&m_chart.chart(), &CChart::mouseMoved, this, [this](double x, double) { setCursorTime(x); });
+    connect(&m_chart.chart(), &CChart::mouseLeft, this, [this] { setCursorTime(std::nullopt); });
+    connect(&m_chart.chart(), &CChart::rightClicked, this, [this](const QPoint& globalPos, chart::sChartHit hit) {
+        const int row = CWidgetPERawData::legendRowOf(hit);
+        if (row < 0)
+            return;
+        QMenu menu(this);
+        fillLegendMenu(menu, row, globalPos);
+        if (!menu.isEmpty())
+            menu.exec(globalPos);
+    });
     scanPcFolder();
     refresh();
     updateControls();
@@ -432,15 +467,157 @@ void CRawData_Selector::refreshCurves()
         std::vector<double> values(static_cast<std::size_t>(channel.points));
         for (int i = 0; i < channel.points; ++i)
             values[static_cast<std::size_t>(i)] = channel.sample(i);
-        const auto bgr = static_cast<std::uint32_t>(channel.colour);
-        m_chart.setCurveStyle(slot, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)), 1);
+        m_chart.setCurveStyle(slot, colourOf(channel), 1);
         m_chart.setCurveName(slot, whenText(*curve.chrom) + QStringLiteral("  ") + fill(3525, {std::to_string(curve.channel + 1)}));
         m_chart.setCurve(slot, values, 1.0 / channel.frequency, channel.timeShift);
     }
     m_chart.setPeakMarks(marks);
     m_chart.setTitle(m_curves.empty() ? text(1697) : QString());
+    m_chart.setDocumentTitle(chartTitle());
+    updateLegend();
+    updatePrintTable();
     m_gridGc->setDifferencePair(m_minuend.get(), m_subtrahend.get());
     m_gridPc->setDifferencePair(m_minuend.get(), m_subtrahend.get());
+}
+
+double CRawData_Selector::timeAxisMaximum() const
+{
+    double maximum = 0;
+    for (const sCurve& c : m_curves)
+        maximum = std::max(maximum, c.chrom->channels[static_cast<std::size_t>(c.channel)].duration);
+    return maximum;
+}
+
+void CRawData_Selector::setCursorTime(std::optional<double> t)
+{
+    if (t && (*t < 0 || *t >= timeAxisMaximum()))
+        t.reset();
+    if (t == m_cursorTime)
+        return;
+    m_cursorTime = t;
+    updateLegend();
+}
+
+void CRawData_Selector::updateLegend()
+{
+    std::vector<QStringList> rows;
+    std::vector<QColor> colours;
+    for (const sCurve& c : m_curves) {
+        const qrn::sChromChannel& channel = c.chrom->channels[static_cast<std::size_t>(c.channel)];
+        QStringList row;
+        if (c.chrom->isDifference) {
+            row << text(1706) << QString();
+        } else {
+            const QDateTime when = QDateTime::fromSecsSinceEpoch(c.chrom->time);
+            row << when.toString(QStringLiteral("dd.MM.yyyy")) << when.toString(QStringLiteral("HH:mm:ss"));
+        }
+        row << fill(3525, {std::to_string(c.channel + 1)});
+        if (m_cursorTime) {
+            const qrn::sChromReadout r = qrn::ChromReadoutAt(channel, *m_cursorTime);
+            row << QString::fromStdString(r.time) << QString::fromStdString(r.value) << QString::fromStdString(r.peak)
+                << QString::fromStdString(r.retention);
+        } else {
+            row << QString() << QString() << QString() << QString();
+        }
+        rows.push_back(row);
+        colours.push_back(colourOf(channel));
+    }
+    m_chart.setLegendTable(rows, colours);
+}
+
+void CRawData_Selector::updatePrintTable()
+{
+    // The peak tables of every chromatogram drawn, channel by channel as drawn.
+    CWidgetPERawData::sPrintTable table;
+    QString columns = text(3511);
+    columns.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    table.header << text(912) << columns.split(QLatin1Char(';'));
+    const auto number = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
+    std::vector<const qrn::CChrom*> done;
+    for (const sCurve& c : m_curves) {
+        if (std::find(done.begin(), done.end(), c.chrom.get()) != done.end())
+            continue;
+        done.push_back(c.chrom.get());
+        for (const qrn::sPeakArea& area : qrn::ChromPeakAreas(*c.chrom)) {
+            const bool drawn = std::any_of(m_curves.begin(), m_curves.end(), [&](const sCurve& other) {
+                return other.chrom == c.chrom && other.channel == area.channel;
+            });
+            if (!drawn)
+                continue;
+            table.rows.push_back({whenText(*c.chrom), QString::number(area.channel + 1),
+                                  QString::fromStdString(area.peak->name), number(area.peak->start, 2),
+                                  number(area.peak->stop, 2), number(area.peak->retention, 2), number(area.area, 1),
+                                  number(area.percent, 2)});
+        }
+    }
+    m_chart.setPrintTable(std::move(table));
+}
+
+void CRawData_Selector::fillLegendMenu(QMenu& menu, int row, const QPoint& globalPos)
+{
+    if (row < 0 || row >= static_cast<int>(m_curves.size()))
+        return;
+    const sCurve curve = m_curves[static_cast<std::size_t>(row)];
+    menu.addAction(text(3530), this, [this, curve, globalPos] { openShifter(curve.chrom, curve.channel, globalPos); });
+    menu.addAction(text(61), this, [this, row] { chooseCurveColour(row); });
+    menu.addAction(fill(3533, {whenText(*curve.chrom).toStdString()}), this, [this, row] { hideChromatogramOf(row); });
+    menu.addAction(text(3534), this, &CRawData_Selector::hideAll);
+}
+
+void CRawData_Selector::chooseCurveColour(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_curves.size()))
+        return;
+    const sCurve curve = m_curves[static_cast<std::size_t>(row)];
+    qrn::sChromChannel& channel = curve.chrom->channels[static_cast<std::size_t>(curve.channel)];
+    const QColor chosen = m_services.chooseColour(this, colourOf(channel));
+    if (!chosen.isValid())
+        return;
+    channel.colour = bgrOf(chosen);
+    refreshCurves();
+}
+
+void CRawData_Selector::hideChromatogramOf(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_curves.size()))
+        return;
+    const auto chrom = m_curves[static_cast<std::size_t>(row)].chrom;
+    if (chrom == m_difference)
+        hideDifference();
+    else
+        setShown(chrom, false);
+}
+
+void CRawData_Selector::hideAll()
+{
+    if (m_difference)
+        hideDifference();
+    for (const auto& c : m_shown)
+        c->shown = false;
+    m_shown.clear();
+    refreshCurves();
+    m_gridPc->rebuild();
+}
+
+void CRawData_Selector::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void CRawData_Selector::retranslate()
+{
+    m_filesLabel->setText(text(1737));
+    m_refresh->setText(text(1736));
+    m_curveBoxes[0]->setText(text(1738));
+    m_peaks->setText(text(1739));
+    m_multiple->setText(text(1740));
+    m_gridGc->retranslate();
+    m_gridPc->retranslate();
+    // Titles, curve names and the legend carry texts too.
+    refreshCurves();
+    updateControls();
 }
 
 QString CRawData_Selector::chartTitle() const

@@ -2,14 +2,17 @@
 
 #include "core/chrom/CChromRetrieval.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
+class QMenu;
 class QFileSystemWatcher;
 class QLabel;
 class QProgressBar;
@@ -33,6 +36,8 @@ struct sChromSelectorServices {
     std::function<void(const QString& folder)> openFolder;
     // Where to export: a save dialog; empty when cancelled.
     std::function<QString(QWidget*, const QString& proposedName)> saveFileName;
+    // The colour dialog (any colour); an invalid colour when cancelled.
+    std::function<QColor(QWidget*, const QColor& initial)> chooseColour;
 };
 void completeChromSelectorServices(sChromSelectorServices& services);
 
@@ -65,6 +70,15 @@ public:
     // Writes a chromatogram: "<name>.csv" (traces) with "<name>_peaks.csv" (peak table with
     // area %), or "<name>.cdf" (AIA/ANDI netCDF of channel 1). Empty text on success.
     std::string exportChromatogram(const qrn::CChrom& chrom, const QString& path);
+    // The legend's commands for the curve of one row.
+    void chooseCurveColour(int row);
+    void hideChromatogramOf(int row);
+    void hideAll();
+    // The legend row's context menu: "X-Shift", "Farbe", "<date> ausblenden", "alle ausblenden".
+    void fillLegendMenu(QMenu& menu, int row, const QPoint& globalPos);
+    // The cursor read-out at a time of the chart (none: the read-out columns are emptied).
+    void setCursorTime(std::optional<double> t);
+    void retranslate();
     void setCurveBox(int channel, bool on);
     void setPeaksShown(bool on);
     void setMultiple(bool on);
@@ -90,7 +104,13 @@ public:
 signals:
     void listsChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateLegend();
+    void updatePrintTable();
+    double timeAxisMaximum() const;
     int checkedBoxes() const;
     int plottedChromatograms() const;
     bool roomForOneMore() const;
@@ -105,6 +125,7 @@ private:
     std::unique_ptr<qrn::CChromRetrieval> m_retrieval;
     CChromTreeGridCtrl* m_gridGc;
     CChromTreeGridCtrl* m_gridPc;
+    QLabel* m_filesLabel;
     QPushButton* m_refresh;
     QPushButton* m_copy;
     QPushButton* m_openFolder;
@@ -125,6 +146,7 @@ private:
     std::shared_ptr<qrn::CChrom> m_difference;
     std::vector<sCurve> m_curves;
     std::size_t m_colourIndex = 0;
+    std::optional<double> m_cursorTime;
 };
 
 } // namespace qrn::ui

@@ -198,8 +198,11 @@ CDlgEditPlot::CDlgEditPlot(CShellContext& shell, const qrn::sPlotList& plot, qrn
         if (column != ColColor || m_rows[std::size_t(r)].device == qrn::CPlotEntry::kAllDevices)
             return;
         const QColor chosen = QColorDialog::getColor(QColor(QRgb(0xFF000000u | m_rows[std::size_t(r)].color)), this);
-        if (chosen.isValid())
+        if (chosen.isValid() && (chosen.rgb() & 0xFFFFFF) != m_rows[std::size_t(r)].color) {
             setRowColor(r, chosen.rgb() & 0xFFFFFF);
+            // A new colour alone is a change: "Speichern" must not take it for an unchanged plot.
+            m_changed = true;
+        }
     });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
         if (!m_filling)

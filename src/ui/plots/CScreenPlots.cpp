@@ -435,16 +435,20 @@ void CScreenPlots::print()
         v.PEPrintRandLinks = area.left;
         v.PEPrintOrientierung = area.orientation;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!printTo(printer, area))
         CMessageBox::warning(this, text(kTextPrinterFailed));
-        return;
-    }
-    const double dotsPerMm = printer.resolution() / 25.4;
+}
+
+bool CScreenPlots::printTo(QPagedPaintDevice& device, const sPrintArea& area) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
     const QRect target(int(area.left * dotsPerMm), int(area.top * dotsPerMm), int(area.width * dotsPerMm),
                        int(area.height * dotsPerMm));
     m_plot->chart().render(painter, target);
-    painter.end();
+    return painter.end();
 }
 
 } // namespace qrn::ui

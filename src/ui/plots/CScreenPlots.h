@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/plots/CDlgPrintArea.h"
 #include "ui/shell/CScreen.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <memory>
 
 class QListWidget;
+class QPagedPaintDevice;
 class QToolButton;
 
 namespace qrn {
@@ -65,6 +67,8 @@ public:
     void newPlot();
     void editCurrent();
     void print();
+    // The chart into the print area of a page (millimetres); false when the device cannot start.
+    bool printTo(QPagedPaintDevice& device, const sPrintArea& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -245,6 +245,9 @@ void CWidgetPEPlot::tick()
     } else {
         appendNewPoints();
     }
+    // The range column follows every widened range (autoscale), not only a new legend.
+    if (m_timeline.PercentMode() && result.redrawAll)
+        updateLegend();
     if (!m_mouseOver)
         showReadout(static_cast<double>(now));
     else

@@ -330,6 +330,9 @@ bool CScreenRawData::anyShownValid() const
 
 QString CScreenRawData::chartTitle() const
 {
+    // A chromatogram selector names what its chart shows.
+    if (!m_chart->documentTitle().isEmpty())
+        return m_chart->documentTitle();
     return text(7) + QStringLiteral(": ") + deviceName();
 }
 
@@ -375,6 +378,10 @@ void CScreenRawData::retranslate()
     for (int b = 0; b < kButtonCount; ++b)
         m_buttons[b]->setToolTip(text(tips[static_cast<std::size_t>(b)]));
     m_selector->retranslate();
+    if (m_foreignSelector) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(m_foreignSelector, &change);
+    }
     if (!m_chart->hasAnyValues())
         m_chart->setTitle(text(1697));
     updateButtons();

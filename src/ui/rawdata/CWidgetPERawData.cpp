@@ -35,7 +35,10 @@ void CWidgetPERawData::setupChart(const QString& title)
     m.showLegend = false;
     m.xLabel = old.xLabel;
     m.yLabel = old.yLabel;
+    m_chart->setRightButtonPans(false);
     m_emptyTitle = title;
+    m_documentTitle.clear();
+    m_printTable = {};
     m.title = title.toStdString();
     changed();
 }
@@ -130,6 +133,47 @@ void CWidgetPERawData::setPeakMarks(const std::vector<sPeakMark>& marks)
         m.texts.push_back({mark.retention, mark.value, mark.name.toStdString()});
     }
     changed();
+}
+
+void CWidgetPERawData::setLegendTable(const std::vector<QStringList>& rows, const std::vector<QColor>& colours)
+{
+    chart::sChartModel& m = m_chart->model();
+    m.tables.clear();
+    if (!rows.empty()) {
+        chart::sTableAnnotation table;
+        table.corner = chart::sTableAnnotation::TopRight;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<std::string> cells;
+            for (const QString& cell : rows[r])
+                cells.push_back(cell.toStdString());
+            table.rows.push_back(std::move(cells));
+            if (r < colours.size())
+                table.rowColors.push_back(rgbOf(colours[r]));
+        }
+        m.tables.push_back(std::move(table));
+    }
+    m_chart->refreshAnnotations();
+}
+
+std::vector<QStringList> CWidgetPERawData::legendTable() const
+{
+    std::vector<QStringList> rows;
+    const auto& tables = m_chart->model().tables;
+    if (tables.empty())
+        return rows;
+    for (const auto& row : tables.front().rows) {
+        QStringList cells;
+        for (const std::string& cell : row)
+            cells << QString::fromStdString(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+int CWidgetPERawData::legendRowOf(const chart::sChartHit& hit)
+{
+    // The legend is the chart's only table.
+    return hit.kind == chart::HitKind::TableRow && hit.index == 0 ? hit.row : -1;
 }
 
 bool CWidgetPERawData::hasValues(int subset) const

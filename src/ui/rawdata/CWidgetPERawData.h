@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/charts/ChartHit.h"
+
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <span>
 #include <vector>
@@ -34,6 +37,10 @@ class CChart;
 //   setPeakMarks(marks)        marker lines at start/stop and a label at the retention time
 //   resetZoom(), undoZoom(), isZoomed()   zoomChanged() on every change
 //   exportImage(path, size)    JPEG or PNG by the extension; render() for print and PDF
+//   setLegendTable(rows, colours)   a table of one row per curve in the plot's corner, each row
+//                              in its curve's colour (the chromatogram legend with its read-out)
+//   setDocumentTitle(title), setPrintTable(table)   what a print or PDF of the chart is titled
+//                              and the table printed below it (the peak tables)
 class CWidgetPERawData : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +55,13 @@ public:
         QString name;
     };
 
+    // A table printed below the chart.
+    struct sPrintTable {
+        QStringList header;
+        std::vector<QStringList> rows;
+        bool operator==(const sPrintTable&) const = default;
+    };
+
     explicit CWidgetPERawData(QWidget* parent = nullptr);
 
     void setupChart(const QString& title = {});
@@ -60,6 +74,16 @@ public:
     void setCurveStyle(int subset, const QColor& colour, int width);
     void setCurveName(int subset, const QString& name);
     void setPeakMarks(const std::vector<sPeakMark>& marks);
+    // Shown at once without curvesChanged(): the read-out changes with every mouse move.
+    void setLegendTable(const std::vector<QStringList>& rows, const std::vector<QColor>& colours);
+    std::vector<QStringList> legendTable() const;
+    // The legend row a hit of the chart names, or -1.
+    static int legendRowOf(const chart::sChartHit& hit);
+
+    void setDocumentTitle(const QString& title) { m_documentTitle = title; }
+    QString documentTitle() const { return m_documentTitle; }
+    void setPrintTable(sPrintTable table) { m_printTable = std::move(table); }
+    const sPrintTable& printTable() const { return m_printTable; }
 
     // Whether a slot holds at least one point with a value.
     bool hasValues(int subset) const;
@@ -93,6 +117,8 @@ private:
 
     CChart* m_chart;
     QString m_emptyTitle;
+    QString m_documentTitle;
+    sPrintTable m_printTable;
 };
 
 } // namespace qrn::ui

@@ -5,6 +5,7 @@
 #include "ui/controls/CMessageBox.h"
 #include "ui/rawdata/CDlgRawAttribs.h"
 #include "ui/rawdata/CDlgRawDataRecord.h"
+#include "ui/rawdata/ChartPrint.h"
 #include "ui/rawdata/CScreenRawData.h"
 #include "ui/rawdata/CWidgetPERawData.h"
 #include "ui/shell/CMainFrame.h"
@@ -43,14 +44,10 @@ bool printChart(QWidget* parent, CWidgetPERawData& chart, const QString& title)
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!printChartDocument(printer, chart, title)) {
         CMessageBox::warning(parent, QString::fromStdString(LoadText(748)));
         return false;
     }
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.width() * std::max(1, chart.height()) / std::max(1, chart.width()));
-    chart.render(painter, area);
     return true;
 }
 

@@ -132,8 +132,55 @@ TEST(PlotTimeline, InPercentModeAWiderValueRedrawsTheEarlierPointsLower)
     EXPECT_TRUE(r.redrawAll);
     EXPECT_DOUBLE_EQ(t.Display(0, first + 2), 100.0);
     EXPECT_DOUBLE_EQ(t.Display(0, first + 1), 50.0);
-    // A curve whose range is one value draws the value itself.
-    EXPECT_DOUBLE_EQ(t.Display(1, first + 2), 1.0);
+}
+
+// A curve whose range is a single value has no percentages; drawn at its raw value it would
+// leave the 0..100 axis (a pressure of 1013 mbar at 1013 %), so it runs through the middle.
+struct sFlatCase {
+    const char* name;
+    bool autoscale;
+    CPlotTimeline::sCurveSetup entry; // of the flat curve
+    double value;                     // its value at every tick
+    double drawn;
+};
+
+class FlatCurveInPercentMode : public ::testing::TestWithParam<sFlatCase> {};
+
+TEST_P(FlatCurveInPercentMode, RunsThroughTheMiddleOfTheAxis)
+{
+    const sFlatCase& c = GetParam();
+    CPlotTimeline t;
+    t.Reset(kStart, 600, {{0, 100}, c.entry}, c.autoscale, false);
+    for (int i = 0; i < 3; ++i)
+        t.Tick(kStart + i, input({10.0 * i, c.value}, {"bar", "mbar"}));
+    ASSERT_TRUE(t.PercentMode());
+    const int first = t.IndexAt(double(kStart)).value();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(t.Display(1, first + i), c.drawn) << i;
+        EXPECT_DOUBLE_EQ(t.Raw(1, first + i), c.value) << "the value itself is kept (legend, CSV)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, FlatCurveInPercentMode,
+    ::testing::Values(sFlatCase{"AutoscaleFirstValues", true, {0, 1}, 1013.0, 50.0},
+                      sFlatCase{"AutoscaleNegative", true, {0, 1}, -40.0, 50.0},
+                      sFlatCase{"EntryRangeOfOneValue", false, {5, 5}, 1013.0, 50.0},
+                      sFlatCase{"EntryRangeOpen", false, {1000, 1020}, 1013.0, 65.0}),
+    [](const ::testing::TestParamInfo<sFlatCase>& info) { return std::string(info.param.name); });
+
+TEST(PlotTimeline, AFlatCurveMovesOffTheMiddleOnceItsRangeOpens)
+{
+    CPlotTimeline t;
+    t.Reset(kStart, 600, {{0, 1}, {0, 1}}, true, false);
+    t.Tick(kStart, input({1.0, 80.0}, {"bar", "°C"}));
+    t.Tick(kStart + 1, input({2.0, 80.0}, {"bar", "°C"}));
+    const int first = t.IndexAt(double(kStart)).value();
+    EXPECT_DOUBLE_EQ(t.Display(1, first + 1), 50.0);
+    const auto r = t.Tick(kStart + 2, input({3.0, 80.5}, {"bar", "°C"}));
+    EXPECT_TRUE(r.redrawAll);
+    EXPECT_DOUBLE_EQ(t.Display(1, first), 0.0);
+    EXPECT_DOUBLE_EQ(t.Display(1, first + 2), 100.0);
 }
 
 TEST(PlotTimeline, WithoutPercentModeTheAxisFollowsEveryCurvesValuesUnderAutoscale)

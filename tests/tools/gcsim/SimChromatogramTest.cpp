@@ -117,6 +117,8 @@ TEST(SimChromatograms, ServedListingsAndFilesReadWithTheProgramsReaders)
     const sChromDateListing dateListing = ParseChromDateListing(dates.body);
     ASSERT_FALSE(dateListing.groups.empty());
     EXPECT_EQ(dateListing.skipped, 0);
+    // A device that has run keeps the analyses of the two days before as well.
+    EXPECT_GE(dateListing.groups.size(), 3u);
 
     // The leading "//" of a path with a slash, as the program builds some URLs.
     const Fetched all = fetch(server.port(), "/getchromdir");
@@ -127,8 +129,9 @@ TEST(SimChromatograms, ServedListingsAndFilesReadWithTheProgramsReaders)
     for (const auto& f : dir.files)
         list.enterFile(f.fileName, f.folder, f.size);
     list.purgeAndSort();
-    // The initial analyses of the six streams plus one a minute.
-    EXPECT_EQ(list.size(), 6u + 15u);
+    // Six rounds of the six streams from the days before, the initial analyses of the six
+    // streams, and one every two minutes since.
+    EXPECT_EQ(list.size(), 36u + 6u + 15u);
     int errors = 0;
     for (const auto& c : list.all())
         errors += c->error ? 1 : 0;

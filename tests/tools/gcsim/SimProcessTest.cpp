@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -91,6 +93,43 @@ TEST(SimProcess, ColumnTemperatureFollowsAWrittenSetPoint)
     EXPECT_LT(halfway, 119.0) << "columns heat with a lag";
     device->advance(300);
     EXPECT_NEAR(number(*device, "ColumnTemp_0"), 120.0, 0.5);
+}
+
+// A live plot of a column shows a regulated value: it wanders a little around its set point,
+// never far enough to leave the column's "in range" band of one degree, and not in step on two
+// devices.
+TEST(SimProcess, ColumnTemperaturesAndPressuresWanderAroundTheirSetPoints)
+{
+    struct Spread {
+        double low = 1e9, high = -1e9;
+        void take(double v) { low = std::min(low, v), high = std::max(high, v); }
+    };
+    auto first = config(180, 0);
+    auto second = config(180, 0);
+    second.process.noiseStart = 2;
+    auto a = makeTestDevice(first);
+    auto b = makeTestDevice(second);
+    a->advance(60);
+    b->advance(60);
+    Spread temperature, pressure;
+    double apart = 0;
+    for (int s = 0; s < 900; ++s) {
+        a->advance(1);
+        b->advance(1);
+        const double t = number(*a, "ColumnTemp_0");
+        temperature.take(t);
+        pressure.take(number(*a, "ColumnPressure_0"));
+        apart = std::max(apart, std::abs(t - number(*b, "ColumnTemp_0")));
+    }
+    const double setTemp = number(*a, "SetColumnTemp_0");
+    const double setPressure = number(*a, "SetColumnPressure_0");
+    EXPECT_GT(temperature.high - temperature.low, 0.2);
+    EXPECT_GT(temperature.low, setTemp - 0.5);
+    EXPECT_LT(temperature.high, setTemp + 0.5);
+    EXPECT_GT(pressure.high - pressure.low, 0.015);
+    EXPECT_GT(pressure.low, setPressure - 0.03);
+    EXPECT_LT(pressure.high, setPressure + 0.03);
+    EXPECT_GT(apart, 0.1) << "two devices wander each in their own way";
 }
 
 TEST(SimProcess, WarningsAndErrorsComeAndGoOnTheirSchedule)

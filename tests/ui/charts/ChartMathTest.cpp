@@ -171,3 +171,17 @@ TEST(DataExtent, IgnoresPointsWithoutValue)
     EXPECT_NEAR(v.y.min, 4.5, 1e-9);
     EXPECT_NEAR(v.y.max, 15.5, 1e-9);
 }
+
+TEST(KeptInside, MovesBackWhatSticksOutAndKeepsTheSize)
+{
+    const sView limits{{0, 100}, {0, 10}};
+    struct Case {
+        sView view;
+        sView expected;
+    };
+    for (const Case& c : {Case{{{20, 40}, {2, 6}}, {{20, 40}, {2, 6}}},
+                          Case{{{-5, 15}, {2, 6}}, {{0, 20}, {2, 6}}},
+                          Case{{{90, 110}, {8, 12}}, {{80, 100}, {6, 10}}},
+                          Case{{{-10, 200}, {2, 6}}, {{0, 210}, {2, 6}}}})
+        EXPECT_EQ(keptInside(c.view, limits), c.expected);
+}

@@ -306,3 +306,32 @@ TEST_F(ChartWidget, ResetRestoresDefaults)
     EXPECT_FALSE(chart.isZoomed());
     EXPECT_EQ(chart.intProperty(CChart::IntProperty::ShowGrid), 1);
 }
+
+TEST_F(ChartWidget, RightButtonDragPansInsideTheDataAndAStillRightClickOpensTheMenu)
+{
+    chart.setRightButtonPans(true);
+    QSignalSpy right(&chart, &CChart::rightClicked);
+    chart.zoomTo({{20, 40}, {2, 6}});
+    ASSERT_EQ(chart.zoomDepth(), 1u);
+    const sView full = chart.fullView();
+    // Dragged far to the left: the view runs into the data's right end and stops there.
+    const QPoint from = chart.dataToPixel(30, 4).toPoint();
+    sendMouse(chart, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    sendMouse(chart, QEvent::MouseMove, from - QPoint(2000, 0), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(chart.zoomDepth(), 1u) << "nothing is pushed while dragging";
+    sendMouse(chart, QEvent::MouseButtonRelease, from - QPoint(2000, 0), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(right.count(), 0);
+    EXPECT_EQ(chart.zoomDepth(), 2u);
+    EXPECT_DOUBLE_EQ(chart.view().x.max, full.x.max);
+    EXPECT_NEAR(chart.view().x.span(), 20, 1e-9);
+    EXPECT_NEAR(chart.view().y.min, 2, 1e-9);
+    EXPECT_TRUE(chart.undoZoom());
+    EXPECT_NEAR(chart.view().x.min, 20, 1e-9);
+    // A right click without moving reports the click and leaves the view.
+    sendMouse(chart, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    sendMouse(chart, QEvent::MouseButtonRelease, from, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_EQ(chart.zoomDepth(), 1u);
+    EXPECT_TRUE(chart.undoZoom());
+    EXPECT_FALSE(chart.isZoomed()) << "the emptied stack switches the zoom off";
+}

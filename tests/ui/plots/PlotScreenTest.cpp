@@ -11,7 +11,12 @@
 #include "ui/plots/CWidgetPEPlot.h"
 #include "ui/shell/CShellContext.h"
 
+#include <QColorDialog>
 #include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -195,6 +200,15 @@ TEST_F(PlotScreen, TemperatureWithPressureIsDrawnInPercentWithTheRangeColumn)
     EXPECT_TRUE(screen->plot().legend().item(2, 3)->text().contains(" - "));
     EXPECT_EQ(screen->plot().legend().item(2, 4)->text(), "bar");
 
+    // A value beyond the range seen widens it, and the range column says so at once.
+    ASSERT_TRUE(peerA.device->setValue("ColumnPressure_0", {4.5, ""}));
+    ASSERT_TRUE(eventuallyWithEvents([&] {
+        second_(*screen);
+        return screen->plot().legend().item(2, 2)->text() == "4.50";
+    }));
+    EXPECT_TRUE(screen->plot().legend().item(2, 3)->text().endsWith(" - 4.50"))
+        << screen->plot().legend().item(2, 3)->text().toStdString();
+
     // Two markers add difference, minimum, maximum and average.
     screen->plot().setMarker(0, double(t.TimeOf(0)));
     screen->plot().setMarker(1, double(t.TimeOf(*t.NewestPoint())));
@@ -272,6 +286,93 @@ TEST_F(PlotScreen, TheEditorKeepsOneRangeForOneUnitAndEveryRangeForMixedUnits)
     emptied.accept();
     EXPECT_TRUE(emptied.changed());
     EXPECT_FALSE(emptied.result());
+}
+
+// What pdftotext reads from a PDF file.
+QString pdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+TEST_F(PlotScreen, PrintsTheChartIntoThePrintAreaOfAPage)
+{
+    sampleHistory(120);
+    auto screen = open();
+    ASSERT_TRUE(screen->selectPlot("Temperatur und Druck"));
+    ASSERT_TRUE(valuesArrive(*screen));
+    const QString pdf = QString::fromStdString(user.path() + "/plot.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(screen->printTo(printer, {180, 120, 20, 15, 0}));
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Prozent"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("100")));
+    // The time axis in local clock times.
+    const QString newest = QDateTime::fromSecsSinceEpoch(screen->plot().timeline().WindowStart()).toString("HH:mm");
+    EXPECT_TRUE(printed.contains(newest)) << newest.toStdString();
+
+    // A printer that cannot start (here a PDF file in a folder that does not exist) says so.
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(QString::fromStdString(user.path() + "/no/such/folder/plot.pdf"));
+    EXPECT_FALSE(screen->printTo(nowhere, {180, 120, 20, 15, 0}));
+}
+
+// The editor's colour cell opens the colour dialog with the entry's colour; a chosen colour is
+// stored and shown, a cancelled dialog changes nothing, and an entry for all devices has none.
+TEST_F(PlotScreen, TheColourCellOpensTheColourDialogWithTheEntrysColour)
+{
+    const sPlotList* plot = store.Find("Temperatur und Druck");
+    ASSERT_NE(plot, nullptr);
+    ui::CDlgEditPlot editor(shell, *plot, &first.device, {&first.device, &second.device});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTableWidget& grid = editor.grid();
+    QColor offered;
+    auto answerDialog = [&](QColor choose) {
+        QTimer::singleShot(0, [&offered, choose] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            offered = dialog->currentColor();
+            if (choose.isValid()) {
+                dialog->setCurrentColor(choose);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+    };
+    const QRect cell = grid.visualRect(grid.model()->index(1, ui::CDlgEditPlot::ColColor));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center()); // the window takes the first click
+    answerDialog(QColor(0x20, 0x40, 0x60));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(offered, QColor(0xFF, 0x80, 0x00)) << "the second entry's #ff8000";
+    EXPECT_EQ(grid.item(1, ui::CDlgEditPlot::ColColor)->background().color(), QColor(0x20, 0x40, 0x60));
+    answerDialog(QColor());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(offered, QColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(grid.item(1, ui::CDlgEditPlot::ColColor)->background().color(), QColor(0x20, 0x40, 0x60));
+    editor.accept();
+    ASSERT_TRUE(editor.result());
+    EXPECT_EQ(editor.result()->entries[1].color, 0x204060u) << "a new colour alone is saved";
+
+    const sPlotList* all = store.Find("Temperatur");
+    ui::CDlgEditPlot forAll(shell, *all, &first.device, {&first.device, &second.device});
+    forAll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&forAll));
+    EXPECT_EQ(forAll.grid().item(0, ui::CDlgEditPlot::ColColor)->text(), "auto");
+    offered = QColor();
+    answerDialog(QColor()); // closes a dialog that should not have opened
+    QTest::mouseDClick(forAll.grid().viewport(), Qt::LeftButton, {},
+                       forAll.grid().visualRect(forAll.grid().model()->index(0, ui::CDlgEditPlot::ColColor)).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(offered.isValid()) << "no dialog for an entry of all devices";
 }
 
 } // namespace
