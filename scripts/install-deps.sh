@@ -12,7 +12,8 @@ set -euo pipefail
 # benchmarks: Google Benchmark; fuzz run: clang with its sanitizer and libFuzzer runtime; the
 # program: Qt's own translations (the buttons of Qt's dialogs in German and Russian); the
 # chromatogram export: libnetcdf-dev writes AIA/ANDI chromatography files (netCDF), netcdf-bin's
-# ncdump reads them back in the tests.
+# ncdump reads them back in the tests; qt6-webengine-dev is the web view that shows the workflow
+# pages (HTML pages bound to device variables).
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
@@ -23,6 +24,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libmodbus-dev python3 poppler-utils dbus libglib2.0-bin
   libnetcdf-dev netcdf-bin
+  qt6-webengine-dev
 )
 
 missing=()

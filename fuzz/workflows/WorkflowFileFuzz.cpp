@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (v != &known)
                 std::abort();
     // The same bytes as page texts and addresses.
-    const qrn::sReadRequest read = qrn::ParseReadFromDevice(bytes, [](std::string_view m) { return m == "CalCount"; });
+    const qrn::sReadFromDevice read = qrn::ParseReadFromDevice(bytes, [](std::string_view m) { return m == "CalCount"; });
     if (read.bound && read.macro != "CalCount")
         std::abort();
     const qrn::sNavigation n = qrn::ClassifyNavigation(bytes, "/fuzz", false);

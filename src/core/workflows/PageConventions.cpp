@@ -93,9 +93,9 @@ std::string_view pathPart(std::string_view address)
 
 } // namespace
 
-sReadRequest ParseReadFromDevice(std::string_view value, const KnownMacro& known)
+sReadFromDevice ParseReadFromDevice(std::string_view value, const KnownMacro& known)
 {
-    sReadRequest r;
+    sReadFromDevice r;
     const std::vector<std::string_view> parts = splitAll(value, ':');
     if (parts.size() != 2) {
         r.elementText = std::string(value) + "???";

@@ -18,16 +18,16 @@ namespace qrn {
 //  - a link "goto:<id>" opens another screen of the workflow.
 
 // What a ReadFromDEVICE attribute asks for, and what its element shows at once.
-struct sReadRequest {
+struct sReadFromDevice {
     bool bound = false;       // a binding is made
     std::string macro;
     char letter = 0;          // 'K', 'N', 'W' or 'E'
     bool continuous = false;  // the letter was upper case
     std::string elementText;  // "???" for a binding, else the part at fault followed by "???"
-    bool operator==(const sReadRequest&) const = default;
+    bool operator==(const sReadFromDevice&) const = default;
 };
 using KnownMacro = std::function<bool(std::string_view macro)>;
-sReadRequest ParseReadFromDevice(std::string_view value, const KnownMacro& known);
+sReadFromDevice ParseReadFromDevice(std::string_view value, const KnownMacro& known);
 
 // Whether a form action or a navigation address names the write: its path (without query and
 // fragment) ends in "WriteToDevice" or "WriteToDEVICE" as a whole path segment.

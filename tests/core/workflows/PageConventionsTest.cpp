@@ -7,7 +7,7 @@ namespace {
 
 struct ReadCase {
     const char* value;
-    sReadRequest expected;
+    sReadFromDevice expected;
 };
 class ReadFromDevice : public ::testing::TestWithParam<ReadCase> {};
 
