@@ -12,11 +12,8 @@
 // whatever the pages say.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const qrn::CDeviceValue known = [] {
-        qrn::CDeviceValue v;
-        v.macro = "CalCount";
-        return v;
-    }();
+    static qrn::CDeviceValue known;
+    known.macro = "CalCount";
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     qrn::sWorkflow workflow;
     const qrn::sWorkflowLoad load = qrn::ParseWorkflow(

@@ -58,8 +58,7 @@ int number(const xmlNode* node, const char* name, int fallback)
 {
     if (!xmlHasProp(node, BAD_CAST name))
         return fallback;
-    std::string_view text = attribute(node, name);
-    const std::string value(text);
+    const std::string value = attribute(node, name);
     std::string_view rest(value);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
         rest.remove_prefix(1);

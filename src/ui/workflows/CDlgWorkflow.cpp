@@ -120,9 +120,7 @@ CDlgWorkflow::CDlgWorkflow(sWorkflowServices services, const QString& path, qrn:
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
     m_page = new CWorkflowPage(m_profile, this);
-    m_page->setNavigationCheck([this](const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) {
-        return checkNavigation(url, static_cast<int>(type), mainFrame);
-    });
+    m_page->setNavigationCheck([this](const QUrl& url, QWebEnginePage::NavigationType, bool) { return checkNavigation(url); });
     m_page->setConsoleHandler([this](const QString& message) { onPageMessage(message); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { scanPage(); });
 
@@ -194,7 +192,7 @@ CDlgWorkflow::CDlgWorkflow(sWorkflowServices services, const QString& path, qrn:
 
     retranslate();
     if (m_workflow.screens.empty()) {
-        setWindowTitle(QStringLiteral("Dialog"));
+        setWindowTitle(qs(LoadText(3800))); // the window without a workflow has only its designed caption
         m_page->setUrl(QUrl(QStringLiteral("about:blank")));
         m_back->setEnabled(false);
     } else {
@@ -356,7 +354,7 @@ void CDlgWorkflow::gotoScreen(const std::string& id)
     QMetaObject::invokeMethod(this, [this, index] { showScreen(index); }, Qt::QueuedConnection);
 }
 
-bool CDlgWorkflow::checkNavigation(const QUrl& url, int type, bool mainFrame)
+bool CDlgWorkflow::checkNavigation(const QUrl& url)
 {
     const qrn::sNavigation n =
         qrn::ClassifyNavigation(url.toString(QUrl::FullyEncoded).toStdString(), m_workflow.folder, m_workflow.network);

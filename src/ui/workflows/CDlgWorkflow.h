@@ -98,7 +98,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool checkNavigation(const QUrl& url, int type, bool mainFrame);
+    bool checkNavigation(const QUrl& url);
     void onPageMessage(const QString& message);
     void writeFields(const std::vector<qrn::sFormField>& fields);
     void gotoScreen(const std::string& id);

@@ -1,5 +1,4 @@
 #include "../values/LiveViewTestSupport.h"
-#include "../TestPictures.h"
 
 #include "core/base/CTextCatalog.h"
 #include "core/base/Texts.h"
@@ -7,9 +6,12 @@
 #include "core/workflows/WorkflowDefinition.h"
 #include "core/workflows/WorkflowList.h"
 #include "ui/values/CGridValues.h"
+#include "ui/shell/CShellContext.h"
 #include "ui/workflows/CDlgWorkflow.h"
+#include "ui/workflows/CWorkflowWindows.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -24,6 +26,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using ui::CDlgWorkflow;
+
+// The window as the user sees it, with its title above (an offscreen window has no frame).
+void savePicture(QWidget& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("QRN_TEST_PICTURES");
+    if (folder.isEmpty())
+        return;
+    const QPixmap content = window.grab();
+    QPixmap picture(content.width(), content.height() + 28);
+    picture.fill(QColor(0x30, 0x50, 0x80));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(10, 0, content.width() - 20, 28), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+    painter.drawPixmap(0, 28, content);
+    painter.end();
+    picture.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 std::string shippedFolder(const char* language)
 {
@@ -216,7 +238,7 @@ TEST_F(WorkflowWindow, AFormWriteAtLevelTwoReachesTheDeviceAndTheNextPageShowsIt
     ASSERT_EQ(window->workflow().screens.size(), 4u);
     EXPECT_TRUE(shows(QStringLiteral("td.v"), [](const QString& t) { return t == QStringLiteral("Automatic"); }));
     window->grid().refresh();
-    qrn::test::SavePictureOnRequest(*window, "workflow_calibration_overview");
+    savePicture(*window, "workflow_calibration_overview");
 
     window->next();
     ASSERT_TRUE(waitForScan());
@@ -231,14 +253,14 @@ TEST_F(WorkflowWindow, AFormWriteAtLevelTwoReachesTheDeviceAndTheNextPageShowsIt
         << window->statusText().toStdString();
     EXPECT_TRUE(shows(QStringLiteral("span.v"), [](const QString& t) { return t == QStringLiteral("Calibration"); }));
     window->grid().refresh();
-    qrn::test::SavePictureOnRequest(*window, "workflow_calibration_switch");
+    savePicture(*window, "workflow_calibration_switch");
 
     window->next();
     ASSERT_TRUE(waitForScan());
     EXPECT_EQ(window->currentScreen(), 2);
     EXPECT_TRUE(shows(QStringLiteral("td.v"), [](const QString& t) { return t == QStringLiteral("Calibration"); }));
     window->grid().refresh();
-    qrn::test::SavePictureOnRequest(*window, "workflow_calibration_watch");
+    savePicture(*window, "workflow_calibration_watch");
     const std::vector<sHistoryEntry> lines = program.history.Read();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].device, "GC-Nord");
@@ -362,6 +384,48 @@ TEST_F(WorkflowWindow, AnUnreadableFileIsReportedAndLeavesAWindowWithoutScreens)
     window->next();
     window->back();
     EXPECT_EQ(window->currentScreen(), -1);
+}
+
+// The menu lists the workflows of the UI language, shipped and the user's; a window is kept in the
+// window configuration by workflow title and device name and comes back from it.
+TEST_F(WorkflowWindow, TheMenuListsWorkflowsAndTheWindowConfigurationKeepsThem)
+{
+    TestDeviceList devices;
+    devices.add(program.device);
+    ui::CShellContext shell(devices);
+    shell.setFolders({QString::fromStdString(stagedProgramFolder()), QString::fromStdString(folder.path() + "/appdata"),
+                      QString::fromStdString(folder.path() + "/wf")});
+    shell.setLanguage(1);
+    writeWorkflow("<zqf title=\"mine\"><screen><help><p>x</p></help></screen></zqf>");
+    ui::CWorkflowWindows windows(shell, {});
+    ui::registerWorkflows(shell, windows);
+    ASSERT_TRUE(shell.commands().hasWorkflows());
+    QStringList titles;
+    for (const ui::sMenuListEntry& e : shell.commands().workflows())
+        titles << e.text;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Calibration check"), QStringLiteral("Communication setup"),
+                                   QStringLiteral("Stream setup"), QStringLiteral("test")}));
+
+    ui::CDlgWorkflow* first = windows.start(QString::fromStdString(shippedFolder("en") + "/Stream setup.xml"), program.device);
+    first->setGeometry(100, 120, 700, 600);
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(BAD_CAST "1.0"), &xmlFreeDoc);
+    xmlNodePtr element = xmlNewNode(nullptr, BAD_CAST "dlgworkflow");
+    xmlDocSetRootElement(doc.get(), element);
+    ui::CWorkflowWindows::save(*first, element);
+    ui::CDlgWorkflow* again = windows.restore(element);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->path(), first->path());
+    EXPECT_EQ(&again->device(), &program.device);
+    EXPECT_EQ(again->geometry().size(), QSize(700, 600));
+    EXPECT_EQ(windows.windows().size(), 2);
+
+    xmlSetProp(element, BAD_CAST "device", BAD_CAST "GC-Sued");
+    EXPECT_EQ(windows.restore(element), nullptr) << "a device no longer in the site";
+    xmlSetProp(element, BAD_CAST "device", BAD_CAST "GC-Nord");
+    xmlSetProp(element, BAD_CAST "workflow", BAD_CAST "gone");
+    EXPECT_EQ(windows.restore(element), nullptr);
+    windows.closeAll();
+    EXPECT_TRUE(windows.windows().isEmpty());
 }
 
 } // namespace
