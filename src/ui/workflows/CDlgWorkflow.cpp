@@ -27,6 +27,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace qrn::ui {
@@ -175,6 +176,7 @@ CDlgWorkflow::CDlgWorkflow(sWorkflowServices services, const QString& path, qrn:
     if (!load.ok && !load.message.empty() && m_services.warn)
         m_services.warn(this, qs(load.message));
     m_guard->setWorkflow(qs(m_workflow.folder), m_workflow.network);
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, m_workflow.network);
     m_mark = QStringLiteral("\x01qrn-%1\x01").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     QWebEngineScript links;
     links.setName(QStringLiteral("qrn-links"));

@@ -1,4 +1,5 @@
 #include "../values/LiveViewTestSupport.h"
+#include "LoopbackHttp.h"
 
 #include "core/base/CTextCatalog.h"
 #include "core/base/Texts.h"
@@ -121,6 +122,7 @@ protected:
         window->resize(760, 720);
         window->show();
         scanned = std::make_unique<QSignalSpy>(window.get(), &CDlgWorkflow::pageScanned);
+        scannedBefore = 0;
         ASSERT_TRUE(waitForScan());
     }
     bool waitForScan()
@@ -343,6 +345,22 @@ TEST_F(WorkflowWindow, APageScriptCannotFetchALocalFileOutsideItsFolder)
   </body></html></help></screen></zqf>)"));
     EXPECT_EQ(textOf(page(), QStringLiteral("#in")), QStringLiteral("read:INSIDE"));
     EXPECT_EQ(textOf(page(), QStringLiteral("#out")), QStringLiteral("refused"));
+}
+
+// A page reaches a web server only when its workflow says network="true".
+TEST_F(WorkflowWindow, APageReachesTheNetworkOnlyWhenTheWorkflowAllowsIt)
+{
+    HttpTestServer server([](const HttpRequest&) { return HttpReply{404, ""}; });
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network);
+        open(writeWorkflow(std::string("<zqf title=\"T\" network=\"") + (network ? "true" : "false")
+                           + R"("><screen id="a"><help><html><body><p id="r">-</p>
+    <img src=")" + server.Url("picture.png") + R"(" onerror="document.getElementById('r').textContent='done'"/>
+    </body></html></help></screen></zqf>)"));
+        EXPECT_TRUE(eventuallyWithEvents([&] { return textOf(page(), QStringLiteral("#r")) == QStringLiteral("done"); }));
+        EXPECT_EQ(server.Received().size(), network ? 1u : 0u);
+        window.reset();
+    }
 }
 
 TEST_F(WorkflowWindow, NavigationFollowsNextScreenButtonsAndTheHistory)
