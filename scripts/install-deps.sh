@@ -13,7 +13,8 @@ set -euo pipefail
 # program: Qt's own translations (the buttons of Qt's dialogs in German and Russian); the
 # chromatogram export: libnetcdf-dev writes AIA/ANDI chromatography files (netCDF), netcdf-bin's
 # ncdump reads them back in the tests; mbpoll: an independent Modbus client the user Modbus list
-# tests run as a process to read the registers a simulated device maps.
+# tests run as a process to read the registers a simulated device maps; qt6-webengine-dev is the
+# web view that shows the workflow pages (HTML pages bound to device variables).
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
@@ -25,6 +26,7 @@ packages=(
   libmodbus-dev python3 poppler-utils dbus libglib2.0-bin
   libnetcdf-dev netcdf-bin
   mbpoll
+  qt6-webengine-dev
 )
 
 missing=()

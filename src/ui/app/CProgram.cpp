@@ -31,6 +31,7 @@
 #include "ui/shell/CWindowManager.h"
 #include "ui/shell/StartupUi.h"
 #include "ui/usermodbus/UserModbusCommand.h"
+#include "ui/workflows/CWorkflowWindows.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -135,6 +136,7 @@ CProgram::~CProgram()
     m_liveValues.reset();
     m_windowConfiguration.reset();
     m_windows.reset();
+    m_workflows = nullptr; // goes with the shell context
     m_shell.reset();
     m_deviceList.reset();
     stopParamHelpers();
@@ -199,6 +201,8 @@ void CProgram::bindSteps()
             m_statusBits->closeAll();
         if (m_windows)
             m_windows->closeToolWindows();
+        if (m_workflows)
+            m_workflows->closeAll();
     };
     s.stopDevices = [this] { stopDevices(); };
     s.stopWindowsServices = [this] {
@@ -208,6 +212,7 @@ void CProgram::bindSteps()
     };
     s.deleteDevices = [this] {
         m_windows.reset();
+        m_workflows = nullptr; // goes with the shell context
         m_shell.reset();
         m_deviceList.reset();
         stopParamHelpers();
@@ -557,6 +562,20 @@ void CProgram::registerScreens()
         m_app.History().AddLine(device, line);
     };
     registerParamCommands(*m_shell, m_paramServices);
+    sWorkflowServices workflowServices;
+    workflowServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
+    m_workflows = new CWorkflowWindows(*m_shell, workflowServices, m_shell.get());
+    registerWorkflows(*m_shell, *m_workflows);
+    m_windowConfiguration->addWindowKind(
+        {QStringLiteral("dlgworkflow"),
+         [this] {
+             QList<QWidget*> list;
+             for (CDlgWorkflow* window : m_workflows->windows())
+                 list.append(window);
+             return list;
+         },
+         [](QWidget* window, xmlNodePtr element) { CWorkflowWindows::save(*static_cast<CDlgWorkflow*>(window), element); },
+         [this](xmlNodePtr element) { m_workflows->restore(element); }});
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

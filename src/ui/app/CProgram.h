@@ -41,6 +41,7 @@ class CShellContext;
 class CSiteDeviceList;
 class CStatusBitsWindows;
 class CWindowManager;
+class CWorkflowWindows;
 
 // Reports the first paint of a window once (the moment the user sees it), then removes itself.
 class CFirstPaintReport : public QObject {
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<CWindowConfiguration> m_windowConfiguration;
     std::string m_windowConfigurationFile; // given with --zqw
     CStatusBitsWindows* m_statusBits = nullptr;
+    CWorkflowWindows* m_workflows = nullptr; // owned by the shell context
     qrn::CErrorTable m_errorTable;
     sValueScreenServices m_valueServices;
     sListScreenServices m_listServices;

@@ -18,6 +18,8 @@ int main(int argc, char* argv[])
     if (!qrn::ParseCommandLine(args, commandLine))
         return qrn::ui::ReportCommandLineError(argc, argv, args.front());
 
+    // The workflow pages' web engine shares its graphics context with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // Qt takes the user's locale for every category; numbers written to files keep ".".
     std::setlocale(LC_NUMERIC, "C");

@@ -262,6 +262,14 @@ void CGridValues::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+void CGridValues::setDeviceColumnShown(bool shown)
+{
+    m_fitting = true;
+    setColumnHidden(CGridValuesModel::kColDevice, !shown);
+    m_fitting = false;
+    fitColumns();
+}
+
 void CGridValues::fitColumns()
 {
     if (m_userSized)

@@ -39,6 +39,8 @@ public:
     CGridValuesModel& model() { return m_model; }
     void setAccessLevelSource(std::function<int()> level) { m_model.setAccessLevelSource(std::move(level)); }
     void applySettings(const sGridSettings& settings);
+    // The device column (hidden where every row belongs to one device, as in a workflow window).
+    void setDeviceColumnShown(bool shown);
     // Clocks: the recording's time stamps, and whether the grid runs its own one-second timer.
     void setClock(std::function<std::time_t()> now) { m_now = std::move(now); }
     void setTimerRunning(bool on);
