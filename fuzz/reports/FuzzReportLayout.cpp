@@ -10,6 +10,12 @@
 #include <cstdlib>
 #include <string_view>
 
+// Fontconfig keeps its font caches for the life of the process; they are not leaks of the layout.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
