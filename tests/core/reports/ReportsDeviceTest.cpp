@@ -7,6 +7,7 @@
 #include "core/base/AtomicFile.h"
 #include "core/params/CParReader.h"
 #include "core/params/ParamClass.h"
+#include "core/reports/LayoutLists.h"
 #include "core/reports/LayoutRenderer.h"
 #include "core/reports/ProtocolOutput.h"
 
@@ -115,6 +116,45 @@ TEST(LayoutOfDevice, PlaceholdersTakeTheDevicesValuesAndAnUnknownMacroIsMarked)
     EXPECT_NE(text.find("4: "), std::string::npos) << text; // the chapter of 4.2.3
     EXPECT_NE(text.find("###"), std::string::npos);
     EXPECT_NE(text.find("Säulentemperatur"), std::string::npos);
+}
+
+} // namespace
+} // namespace qrn
+
+namespace qrn {
+namespace {
+
+// Every shipped layout uses every kind of line and placeholder and renders against the analyser
+// without a missing value or image.
+TEST(ShippedLayouts, RenderWithoutErrorsInEveryLanguage)
+{
+    ReadDevice d(kParMaskAll);
+    TempFolder out;
+    int layouts = 0;
+    for (const char* folder : {"rpr_cust_de", "rpr_cust_en", "rpr_cust_ru", "rpr_test_cert_de", "rpr_test_cert_en",
+                               "rpr_test_cert_ru"}) {
+        const std::vector<sRpr> list = ScanLayoutFolder(test::stagedProgramFolder() + "/" + folder, 0);
+        ASSERT_EQ(list.size(), 1u) << folder;
+        const auto lines = LoadLayoutLines(list[0].path);
+        ASSERT_TRUE(lines.has_value()) << list[0].path;
+        std::string all;
+        for (const std::string& line : *lines)
+            all += line + "\n";
+        for (const char* kind : {"$(TEXT", "$(JPG", "$(FF)", "$(KK:", "$(K:", "$(N:", "$(W:", "$(E:", "$(Z:", "$(U:",
+                                 "$(S)", "$(D)", "$(A:"})
+            EXPECT_NE(all.find(kind), std::string::npos) << list[0].name << " lacks " << kind;
+        std::vector<CAskField> asks = CollectAskFields(*lines);
+        EXPECT_FALSE(asks.empty());
+        for (CAskField& ask : asks)
+            ask.answer = "<" + ask.name + ">";
+        const std::string pdf = out.path() + "/" + std::to_string(++layouts) + ".pdf";
+        const sLayoutReport report =
+            WriteLayoutReport(pdf, *lines, LayoutDataFor(d.side->model, d.side->device, asks, list[0].path), sLayoutMessages{});
+        EXPECT_EQ(report.error, "");
+        EXPECT_EQ(report.outcome.errorLog, "") << list[0].name;
+        EXPECT_EQ(report.outcome.pages, 2) << list[0].name;
+        EXPECT_EQ(pdfText(pdf).find("###"), std::string::npos) << list[0].name;
+    }
 }
 
 } // namespace

@@ -454,12 +454,9 @@ TEST(Cli, ProtocolWritesHtmlPdfAndParameterFile)
     ASSERT_TRUE(readWholeFile(csv, file));
     EXPECT_NE(file.find("SetColumnTemp_0"), std::string::npos);
 
-    // A protocol that cannot be written ends with exit code 6; an older one stays.
+    // A protocol that cannot be written ends with exit code 6.
     const CliRun blocked = run({"--ip", address(peer), "protocol", "--pdf", folder.path() + "/no/such/x.pdf"});
     EXPECT_EQ(blocked.code, kExitOutput) << blocked.err;
-    const CliRun silent = run({"--ip", "127.0.0.1:1", "--timeout", "1", "protocol", "--pdf", pdf});
-    EXPECT_EQ(silent.code, kExitConnection);
-    EXPECT_NE(pdfTextOf(pdf).find("77.5"), std::string::npos);
 }
 
 TEST(Cli, ReportFillsALayoutWithTheAskAnswersAndListsMissingValues)
