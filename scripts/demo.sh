@@ -33,12 +33,15 @@ log=$(mktemp -t gcsim-demo.XXXXXX)
 trace=()
 [ "${QRN_DEMO_TRACE:-0}" = 1 ] && trace=(--trace)
 
-# GC-Nord: analyser, newest matrix version; GC-Sued: older software, low word first;
+# GC-Nord: analyser, newest matrix version, calibration switch open (the parameter writer may
+# write it); QRN_DEMO_REFUSE=REG[-REG] makes it refuse writes to those registers (622: the column 2
+# temperature set point), to see a refused value end up in prot_errors.csv; GC-Sued: older
+# software, low word first;
 # GC-West: oldest software, warnings and errors come and go every two minutes;
 # Gateway: a GC5830 gateway (alternate access kinds). Every device shows its front panel and serves
 # its web pages (archives, error log page).
 "$stage/bin/gcsim" "${trace[@]}" --defaults "vncpassword=$panel_password,archivepw=$archivepw" \
-  --listen "$host:$port,name=GC-Nord,mwnr=4711,vnc=$panel,http=$http" \
+  --listen "$host:$port,name=GC-Nord,mwnr=4711,vnc=$panel,http=$http,calswitch=open${QRN_DEMO_REFUSE:+,refuse=$QRN_DEMO_REFUSE}" \
   --listen "$host:$((port + 1)),name=GC-Sued,version=300,byteorder=low,mwnr=4712,vnc=$((panel + 1)),http=$((http + 1))" \
   --listen "$host:$((port + 2)),name=GC-West,version=12,events=120,mwnr=4713,vnc=$((panel + 2)),http=$((http + 2))" \
   --listen "$host:$((port + 3)),name=Gateway,variant=gateway,mwnr=4714,vnc=$((panel + 3)),http=$((http + 3))" \

@@ -63,7 +63,7 @@ struct ParamsBenchDevice {
 void BM_ReadAllParameters(benchmark::State& state)
 {
     ParamsBenchDevice s(static_cast<int>(state.range(0)));
-    double seconds = 0, perCycle = 0, minimum = 0, blocks = 0;
+    double seconds = 0, perCycle = 0, minimum = 0, blocks = 0, perRequest = 0;
     for (auto _ : state) {
         CParReader reader(s.model, s.device);
         const auto start = Clock::now();
@@ -79,10 +79,14 @@ void BM_ReadAllParameters(benchmark::State& state)
         while (s.device.Master().CompletedCycles() == cycles0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::uint64_t c1 = s.device.Master().CompletedCycles(), r1 = s.device.Master().ReadRequestsSent();
+        const auto cyclesStart = Clock::now();
         while (s.device.Master().CompletedCycles() < c1 + 3)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        perCycle = static_cast<double>(s.device.Master().ReadRequestsSent() - r1)
-            / static_cast<double>(s.device.Master().CompletedCycles() - c1);
+        const double cyclesSeconds = std::chrono::duration<double>(Clock::now() - cyclesStart).count();
+        const double requests = static_cast<double>(s.device.Master().ReadRequestsSent() - r1);
+        perCycle = requests / static_cast<double>(s.device.Master().CompletedCycles() - c1);
+        // One request costs the master's pause after the response plus the round trip.
+        perRequest = requests > 0 ? cyclesSeconds / requests : 0;
         minimum = MergedRequestCount(reader.Blocks());
         blocks = reader.Total();
         state.SetIterationTime(seconds);
@@ -92,6 +96,11 @@ void BM_ReadAllParameters(benchmark::State& state)
     state.counters["merge_minimum"] = minimum;
     state.counters["requests_over_minimum"] = minimum > 0 ? perCycle / minimum : 0;
     state.counters["readout_s"] = seconds;
+    // The bound of a read-out: its requests, each one pause plus one round trip.
+    const double bound = minimum * perRequest;
+    state.counters["request_s"] = perRequest;
+    state.counters["bound_s"] = bound;
+    state.counters["readout_over_bound"] = bound > 0 ? seconds / bound : 0;
 }
 BENCHMARK(BM_ReadAllParameters)->Arg(kParMaskParameters)->Arg(kParMaskAll)->UseManualTime()->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -187,9 +187,11 @@ void SimDevice::onWritten(const std::vector<int>& changed)
     }
 }
 
-SimRegisterBank::Refusal SimDevice::forcedException(int start, int count) const
+SimRegisterBank::Refusal SimDevice::forcedException(int start, int count, bool write) const
 {
     for (const SimForcedException& forced : m_config.faults.exceptions) {
+        if (forced.writesOnly && !write)
+            continue;
         if (start <= forced.last && start + count - 1 >= forced.first)
             return static_cast<modbus::ExceptionCode>(forced.code);
     }
@@ -208,7 +210,7 @@ std::vector<std::uint8_t> SimDevice::answer(const std::uint8_t* pdu, std::size_t
     const modbus::sRequest request = modbus::ParseRequest({pdu, size});
     if (!request.error.empty())
         return refuse(modbus::ExceptionCode::IllegalDataValue);
-    if (auto forced = forcedException(request.start, request.count))
+    if (auto forced = forcedException(request.start, request.count, modbus::IsWriteFunction(function)))
         return refuse(*forced);
 
     if (modbus::IsReadFunction(function)) {

@@ -68,7 +68,7 @@ public:
 
 private:
     std::vector<std::uint8_t> answer(const std::uint8_t* pdu, std::size_t size);
-    SimRegisterBank::Refusal forcedException(int start, int count) const;
+    SimRegisterBank::Refusal forcedException(int start, int count, bool write) const;
     void publishIdentity();
     void onWritten(const std::vector<int>& changed);
     void setNumber(int index, double number);

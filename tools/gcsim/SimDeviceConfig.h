@@ -9,11 +9,12 @@
 namespace qrn::sim {
 
 // An exception code a device answers instead of the data for any request that touches the
-// registers first..last.
+// registers first..last (with writesOnly: any write; reads are answered as usual).
 struct SimForcedException {
     int first = 0;
     int last = 0;
     int code = 4;
+    bool writesOnly = false;
     bool operator==(const SimForcedException&) const = default;
 };
 

@@ -167,6 +167,18 @@ std::string applyKey(const std::string& item, SimDeviceSetup& setup)
             f.exceptions.push_back({static_cast<int>(first), static_cast<int>(last), static_cast<int>(code)});
         else
             error = "exception=" + value + ": expected REGISTER[-REGISTER]:CODE, e.g. exception=300-309:4";
+    } else if (key == "refuse") {
+        // REG[-REG]: writes touching them are refused with exception 3 (the device's answer to
+        // data it does not take), reads are answered.
+        long first = 0, last = 0;
+        const std::size_t dash = value.find('-');
+        const bool ok = toInt(value.substr(0, dash), first) &&
+                        (dash == std::string::npos ? (last = first, true) : toInt(value.substr(dash + 1), last)) &&
+                        first >= 0 && last >= first && last <= 65535;
+        if (ok)
+            f.exceptions.push_back({static_cast<int>(first), static_cast<int>(last), 3, true});
+        else
+            error = "refuse=" + value + ": expected REGISTER[-REGISTER], e.g. refuse=1200-1201";
     } else if (key == "vnc") {
         if (number(0, 65535))
             setup.vncPort = static_cast<int>(n);
@@ -327,6 +339,8 @@ Faults:
   silence=N           leave every N-th request unanswered (silence=1: the device is mute)
   exception=R[-R]:C   answer exception code C to any request touching registers R..R
                       (repeatable, e.g. exception=300-309:4,exception=2017:11)
+  refuse=R[-R]        refuse writes touching registers R..R with exception code 3 (as a device
+                      refuses data it does not take); reads are answered (repeatable)
   outage=E:F          every E seconds fall silent for F seconds (a pulled cable)
   badcrc=N            RTU: every N-th answer carries a wrong CRC
   echo                RTU: echo every request before the answer, like an RS-485 converter

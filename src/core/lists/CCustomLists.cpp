@@ -299,4 +299,13 @@ bool CCustomLists::MacrosOfList(const std::string& title, std::set<std::string>&
     return true;
 }
 
+std::vector<std::string> CCustomLists::UserListTitles() const
+{
+    std::vector<std::string> titles;
+    for (const ListPtr& list : m_lists)
+        if (list->kind == kListUser || list->kind == kListSite)
+            titles.push_back(list->title);
+    return titles;
+}
+
 } // namespace qrn

@@ -90,6 +90,7 @@ public:
     std::string GridTitle(const sValueList& list, const CDevice* current, int language) const;
 
     bool MacrosOfList(const std::string& title, std::set<std::string>& macros) const override;
+    std::vector<std::string> UserListTitles() const override;
 
     // Loads a list file (tests and the loader): the lists read, with `kind`.
     sListFileRead ReadFile(const std::string& path, int kind) const;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qrn {
 
@@ -12,6 +13,8 @@ public:
     virtual ~ICustomLists() = default;
     // The macro names of the first list with this base title (exact); false when there is none.
     virtual bool MacrosOfList(const std::string& title, std::set<std::string>& macros) const = 0;
+    // Base titles of the lists the user made (user and site lists), in collection order.
+    virtual std::vector<std::string> UserListTitles() const = 0;
 };
 
 } // namespace qrn

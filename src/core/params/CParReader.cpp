@@ -81,6 +81,16 @@ std::vector<sParRow> CParReader::Rows(char decimal, std::string* invalid) const
     return rows;
 }
 
+std::unique_ptr<CParReader> ReadAll(const CValueModel& model, CDevice& device, int mask,
+                                    const std::atomic<bool>& cancel, int attempts, std::chrono::milliseconds interval)
+{
+    auto reader = std::make_unique<CParReader>(model, device);
+    reader->Subscribe(mask);
+    if (!reader->WaitAllValid(cancel, attempts, interval))
+        return nullptr;
+    return reader;
+}
+
 int MergedRequestCount(const std::vector<std::pair<int, int>>& blocks)
 {
     CBlockCache cache;

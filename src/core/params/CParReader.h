@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ private:
     std::vector<std::pair<int, int>> m_blocks;
     int m_mask = 0;
 };
+
+// The read-out without a window: subscribes the variables of `mask` and polls up to `attempts`
+// times, `interval` apart (20 s by default), until every block holds fresh data; `cancel` stops
+// it early. The complete read set, or null (nothing stays subscribed).
+std::unique_ptr<CParReader> ReadAll(const CValueModel& model, CDevice& device, int mask,
+                                    const std::atomic<bool>& cancel, int attempts = 200,
+                                    std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
 // Number of merged read requests one polling cycle needs for `blocks` (start, count) under the
 // merge rule of the master: the least a read-out of them can cost per cycle.

@@ -13,6 +13,7 @@
 #include "core/sites/CSiteStore.h"
 #include "core/errors/ArchiveRegisters.h"
 #include "core/errors/CDeviceErrorMonitor.h"
+#include "core/params/CDeviceParamHelpers.h"
 #include "core/app/FreedesktopTrash.h"
 #include "ui/chrom/CRawData_Selector.h"
 #include "ui/controls/CMessageBox.h"
@@ -83,10 +84,25 @@ void CProgramDeviceEvents::Information(const qrn::CDevice& device, const std::st
     m_app.MessageLists().AddPopupMessage(device.Name(), "%s", text.c_str());
 }
 
-void CProgramDeviceEvents::MesswerkNrChanged(qrn::CDevice&, bool)
+void CProgramDeviceEvents::MesswerkNrChanged(qrn::CDevice& device, bool numberChanged)
 {
     if (m_site)
         m_site->SiteDataChanged();
+    if (numberChanged && m_params)
+        m_params->MesswerkNrChanged(device, false);
+}
+
+void CProgramDeviceEvents::ResetReferenceDatabase(qrn::CDevice& device)
+{
+    if (m_params)
+        m_params->MesswerkNrChanged(device, true);
+}
+
+void CProgramDeviceEvents::MatrixVersionChanged(qrn::CDevice& device)
+{
+    // The device's identity is known: its configuration check starts (once per device).
+    if (m_params)
+        m_params->IdentityKnown(device);
 }
 
 void CProgramDeviceEvents::History(const qrn::CDevice& device, const std::string& line)
@@ -120,7 +136,14 @@ CProgram::~CProgram()
     m_windows.reset();
     m_shell.reset();
     m_deviceList.reset();
+    stopParamHelpers();
     m_site.reset();
+}
+
+void CProgram::stopParamHelpers()
+{
+    m_events.setParamHelpers(nullptr);
+    m_paramHelpers.reset();
 }
 
 void CProgram::bindSteps()
@@ -186,6 +209,7 @@ void CProgram::bindSteps()
         m_windows.reset();
         m_shell.reset();
         m_deviceList.reset();
+        stopParamHelpers();
         m_site.reset();
     };
 }
@@ -228,6 +252,13 @@ void CProgram::createSite()
     m_site->siteName = m_app.SiteName();
     m_site->commandLineDeviceMode = m_app.CommandLine().deviceOnCommandLine;
     m_events.setSite(m_site.get());
+    qrn::CConfigCheck::sOptions checkOptions;
+    checkOptions.appDataFolder = m_app.Folders().AppDataFolder;
+    checkOptions.tempFolder = m_app.Folders().TempFolder;
+    checkOptions.separator = m_app.Settings().SeparatorChar();
+    checkOptions.decimal = m_app.Settings().DecimalChar();
+    m_paramHelpers = std::make_unique<qrn::CDeviceParamHelpers>(*m_model, m_app.MessageLists(), checkOptions);
+    m_events.setParamHelpers(m_paramHelpers.get());
     m_lists = std::make_unique<qrn::CCustomLists>(m_matrix);
     m_lists->SetDevices([this] {
         std::vector<qrn::CDevice*> devices;
@@ -243,6 +274,11 @@ void CProgram::createSite()
     m_site->AddObserver([this](qrn::ESiteChange change, qrn::CDevice* device, const std::string&) {
         if (change == qrn::ESiteChange::DeviceRemoving && device)
             m_lists->DeviceRemoved(*device);
+        // The check stops before the device goes; the reference file follows a new name.
+        if (change == qrn::ESiteChange::DeviceRemoving && device && m_paramHelpers)
+            m_paramHelpers->Removing(*device);
+        if (change == qrn::ESiteChange::DeviceRenamed && device && m_paramHelpers)
+            m_paramHelpers->Renamed(*device);
         if (change == qrn::ESiteChange::DeviceRemoving && device && m_liveValues)
             m_liveValues->removeDevice(*device);
         // Site plots name devices by their place in the list: the removed device's entries go.
@@ -514,6 +550,13 @@ void CProgram::registerScreens()
     m_remoteServices.devices = m_deviceList.get();
     registerRemoteScreen(*m_shell, m_remoteServices);
 
+    m_paramServices.settings = &m_app.Settings();
+    m_paramServices.lists = m_lists.get();
+    m_paramServices.history = [this](const std::string& device, const std::string& line) {
+        m_app.History().AddLine(device, line);
+    };
+    registerParamCommands(*m_shell, m_paramServices);
+
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();
         m_shell->setSite(name, !m_app.CommandLine().deviceOnCommandLine);
@@ -588,6 +631,7 @@ void CProgram::deviceHousekeeping()
 
 void CProgram::stopDevices()
 {
+    stopParamHelpers(); // the checks read through the devices' masters
     if (!m_site)
         return;
     for (const auto& device : m_site->Devices())

@@ -12,6 +12,7 @@
 #include "ui/logs/LogScreens.h"
 #include "ui/rawdata/RawDataScreens.h"
 #include "ui/overview/OverviewServices.h"
+#include "ui/params/ParamCommands.h"
 #include "ui/plots/CScreenPlots.h"
 #include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
@@ -26,6 +27,7 @@
 #include <string>
 
 namespace qrn {
+class CDeviceParamHelpers;
 class CQRNViewGCApp;
 class CSiteStore;
 class CValueModel;
@@ -57,6 +59,8 @@ class CProgramDeviceEvents : public qrn::CDeviceEvents {
 public:
     explicit CProgramDeviceEvents(qrn::CQRNViewGCApp& app) : m_app(app) {}
     void setSite(qrn::CSiteStore* site) { m_site = site; }
+    // Each device's configuration check and reference file.
+    void setParamHelpers(qrn::CDeviceParamHelpers* helpers) { m_params = helpers; }
 
     void Warning(const qrn::CDevice& device, const std::string& text) override;
     qrn::EMesswerkChoice AskUnexpectedMesswerkNr(qrn::CDevice& device, std::uint32_t expected,
@@ -64,10 +68,13 @@ public:
     void Information(const qrn::CDevice& device, const std::string& text) override;
     void MesswerkNrChanged(qrn::CDevice& device, bool numberChanged) override;
     void History(const qrn::CDevice& device, const std::string& line) override;
+    void MatrixVersionChanged(qrn::CDevice& device) override;
+    void ResetReferenceDatabase(qrn::CDevice& device) override;
 
 private:
     qrn::CQRNViewGCApp& m_app;
     qrn::CSiteStore* m_site = nullptr;
+    qrn::CDeviceParamHelpers* m_params = nullptr;
 };
 
 // Everything the running program owns besides the application object: the variable matrix, the
@@ -105,6 +112,7 @@ private:
     // Site plots name devices by place: after a move they follow their devices.
     void followMovedDevices();
     void stopDevices();
+    void stopParamHelpers();
 
     qrn::CQRNViewGCApp& m_app;
     CQtTranslation m_qtTranslation;
@@ -112,6 +120,8 @@ private:
     std::unique_ptr<qrn::CValueModel> m_model;
     CProgramDeviceEvents m_events;
     std::unique_ptr<qrn::CSiteStore> m_site;
+    // Configuration checks and reference files of the site's devices (stopped before the devices go).
+    std::unique_ptr<qrn::CDeviceParamHelpers> m_paramHelpers;
     // The custom value lists; the site store reads and writes the site's lists through them.
     std::unique_ptr<qrn::CCustomLists> m_lists;
     std::unique_ptr<CListsNotifier> m_listsNotifier;
@@ -132,6 +142,7 @@ private:
     sOverviewServices m_overviewServices;
     sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
+    sParamServices m_paramServices;
     std::unique_ptr<qrn::CPlotStore> m_plots;
     sPlotScreenServices m_plotServices;
     std::vector<const qrn::CDevice*> m_deviceOrder; // the site's devices as last told, for the removed one's index

@@ -102,6 +102,20 @@ TEST_F(CustomLists, LoadsPredefinedThenUserListsAndSavesUserChangesToUsrlistXml)
     EXPECT_EQ(again.Lists()[2]->mode, kModeUpgrade);
 }
 
+TEST_F(CustomLists, TheParameterWriterIsOfferedTheListsTheUserMadeAsBlacklists)
+{
+    ASSERT_EQ(writeFileAtomically(programFolder.path() + "/deflist.xml",
+                                  "<usrlist><vlist title=\"P\"><entry macro=\"Ho_S1\" device=\"SELECTED_DEVICE\"/></vlist></usrlist>"), "");
+    lists.Load(programFolder.path(), folder.path());
+    ASSERT_EQ(lists.Replace(nullptr, makeList(kListUser, "U", {{-1, nullptr, var("CalMode")}, {-2, nullptr, var("Ho_S1")}})), "");
+    ASSERT_EQ(lists.Replace(nullptr, makeList(kListSite, "S", {{0, device(1), var("CabinetTemp")}}, kModeSiteDevices)), "");
+    const ICustomLists& blacklists = lists;
+    EXPECT_EQ(blacklists.UserListTitles(), (std::vector<std::string>{"U", "S"}));
+    std::set<std::string> macros;
+    EXPECT_TRUE(blacklists.MacrosOfList("U", macros));
+    EXPECT_EQ(macros, (std::set<std::string>{"CalMode", "Ho_S1"}));
+}
+
 TEST_F(CustomLists, TheIniFileIsConvertedOnlyWhenUsrlistXmlCannotBeRead)
 {
     ASSERT_EQ(writeFileAtomically(path("usrlist.ini"), "Alt\n  Ho_S1\nLeer\n"), "");

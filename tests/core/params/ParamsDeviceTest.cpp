@@ -115,6 +115,31 @@ TEST(ParReader, CancelAndSilenceEndTheWaitAndReleaseTheBlocks)
     EXPECT_EQ(reader.Total(), 0);
 }
 
+// The read-out without a window ends after its attempts when the device stays silent, and at
+// once when cancelled; a living device delivers the complete set.
+TEST(ParReader, ReadAllIsBoundedByItsAttempts)
+{
+    LivePeer peer(analyser());
+    ProgramSide side(peer.port);
+    ASSERT_TRUE(side.identify());
+    std::atomic<bool> cancel{false};
+    const std::unique_ptr<CParReader> set = ReadAll(side.model, side.device, kParMaskParameters, cancel);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Valid(), set->Total());
+    EXPECT_EQ(set->Variables(), SelectedVariables(side.model.Matrix(), side.device.MatrixDevice(), kParMaskParameters));
+
+    struct Case {
+        const char* what;
+        bool cancelled;
+    };
+    peer.server.stop();
+    ASSERT_TRUE(test::eventually([&] { return !side.device.DataOk(); }));
+    for (const Case c : {Case{"silent device", false}, Case{"cancelled", true}}) {
+        cancel = c.cancelled;
+        EXPECT_FALSE(ReadAll(side.model, side.device, kParMaskParameters, cancel, 30, 10ms)) << c.what;
+    }
+}
+
 // The configuration check: no stored file, the same configuration, a changed protected value.
 TEST(ConfigCheck, ComparesTheDeviceWithItsStoredConfiguration)
 {

@@ -144,6 +144,19 @@ TEST(SimDevice, FaultsFollowTheirCounts)
     EXPECT_EQ(reply.delayMs, 250);
 }
 
+TEST(SimDevice, ARefusedRegisterIsReadButNotWritten)
+{
+    SimDeviceConfig config;
+    config.faults.exceptions.push_back({400, 401, 3, true});
+    auto device = makeTestDevice(config);
+    const Bytes read{1, 0x43, 0x01, 0x90, 0x00, 0x02};
+    const SimReply answer = device->handleRequest(read.data(), read.size());
+    ASSERT_EQ(answer.kind, SimReply::Kind::Answer);
+    EXPECT_EQ(answer.pdu.at(1), 0x43);
+    const Bytes write{1, 0x50, 0x01, 0x90, 0x00, 0x02, 0x04, 0x42, 0x00, 0, 0};
+    EXPECT_EQ(device->handleRequest(write.data(), write.size()).pdu, exception(0x50, 3));
+}
+
 TEST(SimDevice, OutageSilencesTheDeviceForAWhile)
 {
     SimDeviceConfig config;

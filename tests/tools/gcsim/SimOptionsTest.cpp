@@ -10,7 +10,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     SimOptions options;
     ASSERT_EQ(parseSimOptions({"--defaults", "version=300,cycle=60", "--listen", "127.0.0.1:15020",
                                "--listen", "127.0.0.1:15021,variant=gateway,byteorder=low,textmode=utf16,unit=7,"
-                                           "mwnr=99,latency=150,exception=300-309:4,exception=2017:11,"
+                                           "mwnr=99,latency=150,exception=300-309:4,exception=2017:11,refuse=400-401,"
                                            "outage=120:20,exchange=300:4799,http=0,archivepw=secret",
                                "--rtu", "pty,link=/tmp/x,echo,badcrc=3,typecode=1003", "--speed", "10", "--trace"},
                               options),
@@ -33,7 +33,7 @@ TEST(SimOptions, DevicesTakeTheSettingsThatFollowTheirAddress)
     EXPECT_EQ(gateway.measuringUnitNo, 99);
     EXPECT_EQ(gateway.faults.latencyMs, 150);
     EXPECT_EQ(gateway.faults.exceptions,
-              (std::vector<SimForcedException>{{300, 309, 4}, {2017, 2017, 11}}));
+              (std::vector<SimForcedException>{{300, 309, 4}, {2017, 2017, 11}, {400, 401, 3, true}}));
     EXPECT_EQ(gateway.matrixVersion, 300) << "defaults apply to every later device";
     EXPECT_EQ(gateway.faults.outageEvery, 120);
     EXPECT_EQ(gateway.faults.outageFor, 20);
@@ -65,6 +65,7 @@ const BadLine kBadLines[] = {
     {{"--listen", "127.0.0.1:1,unit=0"}, "--listen 127.0.0.1:1: unit=0: expected a number 1..247"},
     {{"--listen", "127.0.0.1:1,byteorder=middle"}, "--listen 127.0.0.1:1: byteorder=middle"},
     {{"--listen", "127.0.0.1:1,exception=5:x"}, "--listen 127.0.0.1:1: exception=5:x"},
+    {{"--listen", "127.0.0.1:1,refuse=9-1"}, "--listen 127.0.0.1:1: refuse=9-1: expected REGISTER[-REGISTER]"},
     {{"--listen", "127.0.0.1:1,colour=red"}, "--listen 127.0.0.1:1: unknown device setting \"colour\""},
     {{"--listen", "h:1", "--listen", "h:1"}, "two devices on h:1"},
     {{"--listen", "h:1,outage=20:20"}, "--listen h:1: outage=20:20: expected EVERY:FOR"},
