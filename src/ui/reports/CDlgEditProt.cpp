@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -468,9 +469,9 @@ void CDlgEditProt::test()
         CMessageBox::warning(this, QString::fromStdString(qrn::FillText(qrn::LoadText(28), {layout.toStdString()})));
         return;
     }
-    m_render(layout, folder.path() + QStringLiteral("/test.pdf"));
+    const bool shown = m_render(layout, folder.path() + QStringLiteral("/test.pdf"));
     QFile::remove(layout);
-    folder.setAutoRemove(false); // the viewer opens the PDF after this returns
+    folder.setAutoRemove(!shown); // a viewer opens the PDF after this returns
 }
 
 void CDlgEditProt::updateButtons()

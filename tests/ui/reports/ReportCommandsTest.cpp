@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace qrn::test {
 namespace {
@@ -41,6 +42,15 @@ struct AnsweredBoxes {
     ~AnsweredBoxes() { CMessageBox::setResponder({}); }
     std::vector<std::string> shown;
 };
+
+// Keeps a copy of a document beside the pictures when QRN_TEST_PICTURES names a folder.
+void KeepDocumentOnRequest(const std::string& path, const char* name)
+{
+    const QString folder = qEnvironmentVariable("QRN_TEST_PICTURES");
+    if (!folder.isEmpty())
+        std::filesystem::copy_file(path, folder.toStdString() + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
 
 class ReportCommands : public ::testing::Test {
 protected:
@@ -94,6 +104,7 @@ TEST_F(ReportCommands, TheProtocolCommandWritesPdfAndHtmlWithTheSitePicture)
     protocol(pdf);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
     ASSERT_EQ(opened, (std::vector<std::string>{pdf}));
+    KeepDocumentOnRequest(pdf, "i19_GC-Nord_protocol_ui.pdf");
     const std::string text = pdfText(pdf);
     EXPECT_NE(text.find("Parameterprotokoll"), std::string::npos);
     EXPECT_NE(text.find("Sollwert Säulentemperatur"), std::string::npos);
@@ -149,6 +160,7 @@ TEST_F(ReportCommands, ALayoutAsksItsFieldsOnceAndListsWhatIsMissing)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
     ASSERT_EQ(opened, (std::vector<std::string>{folder.path() + "/abnahme.pdf"}));
+    KeepDocumentOnRequest(opened[0], "i19_layout_after_ask.pdf");
     const std::string text = pdfText(opened[0]);
     EXPECT_NE(text.find("Abnahme A-17"), std::string::npos) << text;
     EXPECT_NE(text.find("Prüfer: Berg, Auftrag A-17"), std::string::npos) << text;
@@ -165,6 +177,40 @@ TEST_F(ReportCommands, ALayoutAsksItsFieldsOnceAndListsWhatIsMissing)
     reports.runAskDialog = [](ui::CUsrPdfDlg&) { return false; };
     ui::runLayoutCommand(shell, reports, nullptr, ui::handleOf(&program.device), QString::fromStdString(layout));
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ReportCommands, TheShippedCertificateAfterItsAskDialogHasNoMissingValue)
+{
+    AnsweredBoxes boxes;
+    const QString layout = QString::fromStdString(stagedProgramFolder() + "/rpr_test_cert_de/Kalibrierschein.rpr");
+    const std::string pdf = folder.path() + "/schein.pdf";
+    reports.runSaveDialog = [&](ui::CDlgParProt& dialog) {
+        dialog.selectFile(QString::fromStdString(pdf));
+        return true;
+    };
+    const std::map<std::string, QString> answers = {{"Auftragsnummer", "A-2026-117"},
+                                                    {"Kunde", "Stadtwerke Nord"},
+                                                    {"Ergebnis", "bestanden"},
+                                                    {"Prüfer", "A. Berg"}};
+    reports.runAskDialog = [&](ui::CUsrPdfDlg& dialog) {
+        for (const CAskField& field : dialog.fields())
+            dialog.edit(field.control)->setText(answers.at(field.name));
+        dialog.show();
+        SavePictureOnRequest(dialog, "i19_certificate_ask_dialog");
+        dialog.okButton()->click();
+        return true;
+    };
+    bool errorsShown = false;
+    reports.showErrors = [&](ui::CReportWnd&) { errorsShown = true; };
+    ui::runLayoutCommand(shell, reports, nullptr, ui::handleOf(&program.device), layout);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    EXPECT_FALSE(errorsShown);
+    ASSERT_EQ(opened, (std::vector<std::string>{pdf}));
+    KeepDocumentOnRequest(pdf, "i19_certificate_after_ask.pdf");
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("Auftragsnummer: A-2026-117"), std::string::npos) << text;
+    EXPECT_NE(text.find("Prüfer: A. Berg"), std::string::npos) << text;
+    EXPECT_EQ(text.find("###"), std::string::npos);
 }
 
 TEST_F(ReportCommands, ALockedTargetIsAskedAboutAndAnOldReportSurvivesCancel)
