@@ -51,12 +51,12 @@ def certificate(t):
         f"$(TEXT){t['serial']}: $(W:GasAnalyzerNo)   {t['fw']}: $(W:FirmwareVersion)   {t['matrix']}: $(W:MatrixVersion)",
         "$(TEXT)",
         "$(TEXT:t=0.45)$(U:CalGas_C1)",
-        f"$(TEXT:t=0.4){t['calgas']}",
+        f"$(TEXT:t=0.4:h=0.6){t['calgas']}",
     ]
     rows += [f"$(TEXT)$(Z:CalGas_{c})" for c in COMPONENTS]
     rows += [
         "$(TEXT)",
-        f"$(TEXT:t=0.4){t['flow']}",
+        f"$(TEXT:t=0.4:h=0.6){t['flow']}",
         "$(TEXT)$(K:CalMode)  $(N:CalMode): $(W:CalMode)",
         "$(TEXT)$(KK:CalAverageCount)  $(N:CalAverageCount): $(W:CalAverageCount)",
         "$(TEXT)$(K:CalInterval)  $(N:CalInterval): $(W:CalInterval) $(E:CalInterval)",
@@ -67,12 +67,12 @@ def certificate(t):
         f"$(TEXT:y=27.5:t=0.6){t['cert']} $(A:{t['order']})",
         "$(TEXT)",
         "$(TEXT:t=0.45)$(U:RF_C1)",
-        f"$(TEXT:t=0.4){t['rf']}",
+        f"$(TEXT:t=0.4:h=0.6){t['rf']}",
     ]
     rows += [f"$(TEXT)$(Z:RF_{c})" for c in COMPONENTS]
     rows += [
         "$(TEXT)",
-        f"$(TEXT:t=0.4){t['result']}: $(A:{t['result']})",
+        f"$(TEXT:t=0.4:h=0.6){t['result']}: $(A:{t['result']})",
         "$(TEXT:h=1.5)",
         f"$(TEXT:x=2){t['tester']}: $(A:{t['tester']})",
         f"$(TEXT:x=11)______________________________",
@@ -98,7 +98,7 @@ def streams(t):
     rows += ["$(TEXT)", "$(TEXT:t=0.45)$(U:StreamName_S1)"]
     for s in range(1, 7):
         rows += [
-            f"$(TEXT:t=0.4){t['stream']} {s}: $(W:StreamName_S{s})",
+            f"$(TEXT:t=0.4:h=0.6){t['stream']} {s}: $(W:StreamName_S{s})",
             f"$(TEXT:x=2.5)$(KK:StreamEnable_S{s})  $(N:StreamEnable_S{s}): $(W:StreamEnable_S{s})",
             f"$(TEXT:x=2.5)$(K:H2S_S{s})  $(N:H2S_S{s}): $(W:H2S_S{s}) $(E:H2S_S{s})",
         ]
