@@ -27,7 +27,7 @@ bool toSeconds(const std::string& text, double& value)
     return true;
 }
 
-const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "params", "live"};
+const char* const kCommands[] = {"identify", "get", "set", "watch", "status", "list", "archive", "params", "protocol", "report", "live"};
 
 } // namespace
 
@@ -56,14 +56,23 @@ std::string CliUsage()
            "                           writes a parameter file back (needs --level Configurator or\n"
            "                           Expert, the calibration switch open); LIST is a file with one\n"
            "                           macro a line that is left out; --dry-run checks and lists only\n"
+           "  protocol --html FILE | --pdf FILE | --csv FILE [--mask N] [--logo FILE.jpg]\n"
+           "                           reads the device like params read and writes the parameter\n"
+           "                           protocol as HTML, PDF or parameter file (mask 2 parameters,\n"
+           "                           6 with version information); the PDF shows the program's logo\n"
+           "                           or --logo\n"
+           "  report --layout FILE.rpr --out FILE.pdf [--ask NAME=VALUE]...\n"
+           "                           a PDF report from a layout with the device's values; every\n"
+           "                           ask field of the layout takes its --ask answer (none: empty)\n"
            "  live get ITEM...         live values of a running program (its live-value service on\n"
            "                           the session D-Bus); ITEM is MACRO:KIND[:DEVICE], KIND one of\n"
            "                           W value, E unit, N name, K letter coordinate, DEVICE a name or\n"
            "                           #index\n"
            "  live watch ITEM... [--count n]   the values the program pushes once a second\n"
            "\n"
-           "exit codes: 0 ok, 1 usage, 2 connection or identification failed, 3 refused,\n"
-           "            4 write failed on the device, 5 matrix not loadable, 6 export not written\n";
+           "exit codes: 0 ok, 1 usage, 2 connection or identification failed, 3 refused (also a\n"
+           "            layout that cannot be read), 4 write failed on the device, 5 matrix not\n"
+           "            loadable, 6 export, protocol or report not written\n";
 }
 
 std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& out)
@@ -134,6 +143,25 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
                 return "--blacklist needs a file with one macro a line";
         } else if (a == "--dry-run") {
             o.dryRun = true;
+        } else if (a == "--html") {
+            if (!value(o.htmlFile) || o.htmlFile.empty())
+                return "--html needs a file name";
+        } else if (a == "--pdf") {
+            if (!value(o.pdfFile) || o.pdfFile.empty())
+                return "--pdf needs a file name";
+        } else if (a == "--logo") {
+            if (!value(o.logoFile) || o.logoFile.empty())
+                return "--logo needs a JPEG file";
+        } else if (a == "--layout") {
+            if (!value(o.layoutFile) || o.layoutFile.empty())
+                return "--layout needs a layout file (.rpr)";
+        } else if (a == "--out") {
+            if (!value(o.outFile) || o.outFile.empty())
+                return "--out needs a file name";
+        } else if (a == "--ask") {
+            if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
+                return "--ask needs NAME=VALUE";
+            o.asks.push_back(v);
         } else if (a == "--matrix-version") {
             if (!value(v) || !toInt(v, o.matrixVersion, 0, 65535))
                 return "--matrix-version needs a version number";
@@ -168,6 +196,13 @@ std::string ParseCliOptions(const std::vector<std::string>& args, sCliOptions& o
         return o.command + " takes no arguments";
     if (o.command == "params" && (o.args.size() != 2 || (o.args[0] != "read" && o.args[0] != "write")))
         return "params needs read FILE or write FILE";
+    if (o.command == "protocol") {
+        const int outputs = !o.htmlFile.empty() + !o.pdfFile.empty() + !o.csvFile.empty();
+        if (outputs != 1 || !o.args.empty())
+            return "protocol needs exactly one of --html FILE, --pdf FILE or --csv FILE";
+    }
+    if (o.command == "report" && (o.layoutFile.empty() || o.outFile.empty() || !o.args.empty()))
+        return "report needs --layout FILE.rpr and --out FILE.pdf";
     if (o.command == "live") {
         if (o.args.size() < 2 || (o.args[0] != "get" && o.args[0] != "watch"))
             return "live needs get or watch and at least one item MACRO:KIND[:DEVICE]";

@@ -7,7 +7,7 @@ namespace qrn::cli {
 
 // The command line of qrnviewgc-cli.
 struct sCliOptions {
-    std::string command;              // identify, get, set, watch, status, list, archive, params, live
+    std::string command;              // identify, get, set, watch, status, list, archive, params, protocol, report, live
     std::vector<std::string> args;    // macros, or macro and value
     std::string host;                 // --ip HOST[:PORT]
     int tcpPort = 502;
@@ -27,6 +27,12 @@ struct sCliOptions {
     int mask = 2;                     // --mask N (params read): 2 parameters, 6 with version information
     std::string blacklist;            // --blacklist FILE (params write): one macro a line
     bool dryRun = false;              // --dry-run (params write)
+    std::string htmlFile;             // --html FILE (protocol)
+    std::string pdfFile;              // --pdf FILE (protocol)
+    std::string logoFile;             // --logo FILE (protocol): JPEG at the top of each PDF page
+    std::string layoutFile;           // --layout FILE.rpr (report)
+    std::string outFile;              // --out FILE.pdf (report)
+    std::vector<std::string> asks;    // --ask NAME=VALUE (report), in order
     bool help = false;
     bool operator==(const sCliOptions&) const = default;
 };

@@ -26,6 +26,9 @@
 #include "core/params/CParReader.h"
 #include "core/params/CParWriter.h"
 #include "core/params/ICustomLists.h"
+#include "core/params/ParamClass.h"
+#include "core/reports/ProtocolOutput.h"
+#include "core/reports/ReportFiles.h"
 
 #include <fstream>
 
@@ -159,6 +162,10 @@ public:
             return archive();
         if (c == "params")
             return m_options.args[0] == "read" ? paramsRead() : paramsWrite();
+        if (c == "protocol")
+            return protocol();
+        if (c == "report")
+            return report();
         return list(*m_device->Identity().matrixVersion, m_device->MatrixDevice());
     }
 
@@ -499,6 +506,91 @@ private:
                                                                                                       : kExitOutput;
         }
         m_out << reader.Variables().size() << " variables written to " << path << "\n";
+        return kExitOk;
+    }
+
+    // Subscribes the variables of `mask` and waits for all of them, as params read does.
+    bool readAll(CParReader& reader, int mask)
+    {
+        const int blocks = reader.Subscribe(mask);
+        const int attempts = std::max(1, static_cast<int>(m_options.timeout * 10));
+        if (reader.WaitAllValid(m_interrupted, attempts))
+            return true;
+        m_err << "error: " << LoadText(3617) << "(" << blocks << " blocks, not all read within " << m_options.timeout
+              << " s)\n";
+        reportConnectionMessages();
+        return false;
+    }
+
+    int protocol()
+    {
+        loadSettings();
+        const EProtocolFormat format = !m_options.htmlFile.empty() ? EProtocolFormat::Html
+            : !m_options.pdfFile.empty()                            ? EProtocolFormat::Pdf
+                                                                    : EProtocolFormat::ParameterFile;
+        const std::string& path = format == EProtocolFormat::Html ? m_options.htmlFile
+            : format == EProtocolFormat::Pdf                     ? m_options.pdfFile
+                                                                 : m_options.csvFile;
+        const std::string logo = m_options.logoFile.empty()
+            ? ProtocolLogoPath({}, m_folders.programFolder + "/protlogo.jpg")
+            : ProtocolLogoPath(m_options.logoFile, {});
+        if (!m_options.logoFile.empty() && logo.empty())
+            m_err << "warning: " << m_options.logoFile << " is no JPEG file (.jpg); the protocol has no logo\n";
+        CParReader reader(*m_model, *m_device);
+        if (!readAll(reader, m_options.mask))
+            return kExitConnection;
+        const sProtocolSettings settings{{m_settings->SeparatorChar(), m_settings->DecimalChar(),
+                                          m_device->Identity().matrixVersionNumber, std::time(nullptr)},
+                                         logo};
+        if (const std::string error = WriteProtocol(format, path, reader, *m_model, *m_device, settings);
+            !error.empty()) {
+            m_err << "error: " << error << "\n";
+            // A value that cannot be written as a number refuses the parameter file.
+            const bool refused = format == EProtocolFormat::ParameterFile && error.find("\r\n") != std::string::npos;
+            return refused ? kExitRefused : kExitOutput;
+        }
+        m_out << reader.Variables().size() << " variables written to " << path << "\n";
+        return kExitOk;
+    }
+
+    int report()
+    {
+        const std::string& layout = m_options.layoutFile;
+        const auto lines = LoadLayoutLines(layout);
+        if (!lines) {
+            m_err << "error: " << FillText(LoadText(28), {layout}) << "\n";
+            return kExitRefused;
+        }
+        std::vector<CAskField> asks = CollectAskFields(*lines);
+        for (const std::string& ask : m_options.asks) {
+            const std::string name = ask.substr(0, ask.find('='));
+            bool known = false;
+            for (CAskField& field : asks)
+                if (field.name == name) {
+                    field.answer = ask.substr(ask.find('=') + 1);
+                    known = true;
+                }
+            if (!known)
+                m_err << "warning: " << layout << " has no ask field " << name << "\n";
+        }
+        if (const std::string why = CheckReportWritable(m_options.outFile); !why.empty()) {
+            m_err << "error: " << FillText(LoadText(28), {m_options.outFile}) << ": " << why << "\n";
+            return kExitOutput;
+        }
+        CParReader reader(*m_model, *m_device);
+        if (!readAll(reader, kParMaskAll))
+            return kExitConnection;
+        const sLayoutData data = LayoutDataFor(*m_model, *m_device, std::move(asks), layout);
+        const sLayoutReport report = WriteLayoutReport(m_options.outFile, *lines, data, LayoutMessages());
+        if (!report.error.empty()) {
+            m_err << "error: " << report.error << "\n";
+            return kExitOutput;
+        }
+        // Missing values are marked in the report; the lines say which.
+        if (!report.outcome.errorLog.empty())
+            m_err << "warning: " << FillText(LoadText(3704), {layout}) << "\n" << report.outcome.errorLog;
+        m_out << "report of " << report.outcome.pages << (report.outcome.pages == 1 ? " page" : " pages")
+              << " written to " << m_options.outFile << "\n";
         return kExitOk;
     }
 

@@ -137,6 +137,7 @@ CProgram::~CProgram()
     m_windowConfiguration.reset();
     m_windows.reset();
     m_workflows = nullptr; // goes with the shell context
+    m_reportLayouts.reset();
     m_shell.reset();
     m_deviceList.reset();
     stopParamHelpers();
@@ -213,6 +214,7 @@ void CProgram::bindSteps()
     s.deleteDevices = [this] {
         m_windows.reset();
         m_workflows = nullptr; // goes with the shell context
+        m_reportLayouts.reset();
         m_shell.reset();
         m_deviceList.reset();
         stopParamHelpers();
@@ -561,6 +563,13 @@ void CProgram::registerScreens()
     m_paramServices.history = [this](const std::string& device, const std::string& line) {
         m_app.History().AddLine(device, line);
     };
+    m_reportServices.settings = &m_app.Settings();
+    m_reportServices.matrix = &m_matrix;
+    m_reportServices.sitePicture = [this] { return m_site ? m_site->image_for_reports : std::string(); };
+    m_paramServices.renderProtocol = [this](QWidget* parent, qrn::CDevice& device, qrn::CParReader& readSet,
+                                            EParProtFormat format, const std::string& path) {
+        return renderProtocol(*m_shell, m_reportServices, parent, device, readSet, format, path);
+    };
     registerParamCommands(*m_shell, m_paramServices);
     sWorkflowServices workflowServices;
     workflowServices.warn = [](QWidget* parent, const QString& text) { CMessageBox::warning(parent, text); };
@@ -576,6 +585,8 @@ void CProgram::registerScreens()
          },
          [](QWidget* window, xmlNodePtr element) { CWorkflowWindows::save(*static_cast<CDlgWorkflow*>(window), element); },
          [this](xmlNodePtr element) { m_workflows->restore(element); }});
+    m_reportLayouts = std::make_unique<CReportLayouts>(*m_shell);
+    registerReportCommands(*m_shell, m_reportServices, *m_reportLayouts);
 
     m_siteServices.siteRenamed = [this](const QString& name) {
         m_site->siteName = name.toStdString();

@@ -14,6 +14,7 @@
 #include "ui/overview/OverviewServices.h"
 #include "ui/params/ParamCommands.h"
 #include "ui/plots/CScreenPlots.h"
+#include "ui/reports/ReportCommands.h"
 #include "ui/remote/RemoteServices.h"
 #include "ui/sites/SiteDialogs.h"
 #include "ui/values/ValueScreens.h"
@@ -145,6 +146,8 @@ private:
     sRemoteServices m_remoteServices;
     sSiteServices m_siteServices;
     sParamServices m_paramServices;
+    sReportServices m_reportServices;
+    std::unique_ptr<CReportLayouts> m_reportLayouts;
     std::unique_ptr<qrn::CPlotStore> m_plots;
     sPlotScreenServices m_plotServices;
     std::vector<const qrn::CDevice*> m_deviceOrder; // the site's devices as last told, for the removed one's index

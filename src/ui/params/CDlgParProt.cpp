@@ -74,9 +74,15 @@ QString CDlgParProt::defaultName() const
         return {};
     const std::string folder = directory().absolutePath().toStdString();
     const std::string path = qrn::DefaultProtocolFileName(
-        folder, {}, m_devices.name(handle).toStdString(), m_extension.toStdString(), m_now,
+        folder, m_prefix.toStdString(), m_devices.name(handle).toStdString(), m_extension.toStdString(), m_now,
         [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); });
     return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+void CDlgParProt::setNamePrefix(const QString& prefix)
+{
+    m_prefix = prefix;
+    applyDefaultName();
 }
 
 void CDlgParProt::applyDefaultName()

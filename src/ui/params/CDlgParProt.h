@@ -25,6 +25,8 @@ public:
     // Save mode: the extension of the default name (".html", ".pdf", ".csv") and the clock.
     void setDefaultExtension(const QString& extension);
     void setNow(std::time_t now) { m_now = now; }
+    // Save mode: text put before the device name of the default name (a layout's title + " ").
+    void setNamePrefix(const QString& prefix);
 
     DeviceHandle device() const;
     QString path() const;
@@ -39,6 +41,7 @@ private:
     EMode m_mode;
     QComboBox* m_chooser;
     QString m_extension = QStringLiteral(".csv");
+    QString m_prefix;
     std::time_t m_now = 0;
 };
 

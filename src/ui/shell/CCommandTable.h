@@ -34,6 +34,8 @@ public:
     // report with a chosen layout; the workflow list and the command that runs one.
     void setReportLayouts(ListProvider userLayouts, ListProvider predefinedLayouts, ListCommand report);
     void setWorkflows(ListProvider workflows, ListCommand run);
+    // The test certificate layouts, rendered by the same report command.
+    void setTestCertificateLayouts(ListProvider layouts) { m_testCertificates = std::move(layouts); }
 
     bool hasReports() const { return static_cast<bool>(m_report); }
     bool hasWorkflows() const { return static_cast<bool>(m_runWorkflow); }
@@ -41,6 +43,10 @@ public:
     QList<sMenuListEntry> predefinedLayouts() const
     {
         return m_predefinedLayouts ? m_predefinedLayouts() : QList<sMenuListEntry>{};
+    }
+    QList<sMenuListEntry> testCertificateLayouts() const
+    {
+        return m_testCertificates ? m_testCertificates() : QList<sMenuListEntry>{};
     }
     QList<sMenuListEntry> workflows() const { return m_workflows ? m_workflows() : QList<sMenuListEntry>{}; }
     void runReport(CMainFrame& frame, const sMenuListEntry& layout) const;
@@ -55,6 +61,7 @@ private:
     ListProvider m_userLayouts;
     ListProvider m_predefinedLayouts;
     ListCommand m_report;
+    ListProvider m_testCertificates;
     ListProvider m_workflows;
     ListCommand m_runWorkflow;
 };

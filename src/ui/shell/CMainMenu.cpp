@@ -79,7 +79,8 @@ void CMainMenu::rebuild()
                    {cmd::kSaveConfigurationReference, 3642},
                    {},
                    {0, 843, [this](QMenu& m) { fillReportLayouts(m, false); }},
-                   {0, 1588, [this](QMenu& m) { fillReportLayouts(m, true); }}});
+                   {0, 1588, [this](QMenu& m) { fillReportLayouts(m, true); }},
+                   {0, 3708, [this](QMenu& m) { fillTestCertificates(m); }}});
     addPopup(811, {{cmd::kSiteSettings, 836},
                    {cmd::kDeviceSettings, 796},
                    {cmd::kUserSettings, 803},
@@ -117,6 +118,7 @@ bool CMainMenu::isBuilt(const Item& item) const
     case 828: return commands.has(cmd::kOpenAppDataFolder) || commands.has(cmd::kOpenUserDataFolder);
     case 843: return commands.hasReports();
     case 1588: return commands.hasReports() && !commands.predefinedLayouts().isEmpty();
+    case 3708: return commands.hasReports() && !commands.testCertificateLayouts().isEmpty();
     case 1124: return commands.hasWorkflows();
     default: return false;
     }
@@ -183,6 +185,20 @@ void CMainMenu::fillReportLayouts(QMenu& menu, bool predefined)
         commandAction(menu, cmd::kChooseReportLayout, 833);
     if (commands.has(cmd::kReportEditor))
         commandAction(menu, cmd::kReportEditor, 844);
+    if (menu.isEmpty())
+        addEmptyEntry(menu);
+}
+
+void CMainMenu::fillTestCertificates(QMenu& menu)
+{
+    menu.clear();
+    const QList<sMenuListEntry> layouts = m_context.commands().testCertificateLayouts();
+    for (int i = 0; i < layouts.size(); ++i) {
+        QAction* a = menu.addAction(QString(layouts[i].text).replace(QLatin1Char('&'), QLatin1String("&&")));
+        a->setData(cmd::kFirstReportLayout + i);
+        const sMenuListEntry entry = layouts[i];
+        connect(a, &QAction::triggered, &m_frame, [this, entry] { m_context.commands().runReport(m_frame, entry); });
+    }
     if (menu.isEmpty())
         addEmptyEntry(menu);
 }

@@ -44,6 +44,7 @@ private:
     QMenu* addPopup(int textId, std::vector<Item> items);
     void fill(QMenu& menu, const std::vector<Item>& items);
     void fillReportLayouts(QMenu& menu, bool predefined);
+    void fillTestCertificates(QMenu& menu);
     void fillWorkflows(QMenu& menu);
     bool isBuilt(const Item& item) const;
     QAction* commandAction(QMenu& menu, int command, int textId);

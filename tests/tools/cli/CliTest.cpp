@@ -2,6 +2,10 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/CliSession.h"
 #include "tools/gcsim/SimHttpServer.h"
+#include "tests/core/pdf/PdfTestSupport.h"
+
+#include "core/base/AtomicFile.h"
+#include "core/reports/ReportLayout.h"
 
 #include "core/access/AccessLevels.h"
 #include "core/access/CAccessControl.h"
@@ -383,6 +387,103 @@ TEST(Cli, ParamsWriteRefusesAFileWithBadLinesAndNamesItsErrorFile)
     std::ifstream errors(folder.path() + "/prot_errors.csv");
     std::string contents((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
     EXPECT_NE(contents.find("Makro NoSuchMacro nicht gefunden"), std::string::npos);
+}
+
+} // namespace
+} // namespace qrn::cli
+
+namespace qrn::cli {
+namespace {
+
+std::string pdfTextOf(const std::string& path)
+{
+    return qrn::test::commandOutput("pdftotext -layout -enc UTF-8 '" + path + "' -");
+}
+
+TEST(Cli, ProtocolAndReportOptions)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--ip", "h", "protocol", "--pdf", "p.pdf"}, true},
+        {{"--ip", "h", "protocol", "--html", "p.html", "--mask", "6"}, true},
+        {{"--ip", "h", "protocol", "--csv", "p.csv", "--logo", "l.jpg"}, true},
+        {{"--ip", "h", "protocol"}, false},
+        {{"--ip", "h", "protocol", "--pdf", "p.pdf", "--html", "p.html"}, false},
+        {{"--ip", "h", "protocol", "--pdf"}, false},
+        {{"--ip", "h", "report", "--layout", "a.rpr", "--out", "a.pdf", "--ask", "Prüfer=Anna", "--ask", "X="}, true},
+        {{"--ip", "h", "report", "--layout", "a.rpr"}, false},
+        {{"--ip", "h", "report", "--out", "a.pdf"}, false},
+        {{"--ip", "h", "report", "--layout", "a.rpr", "--out", "a.pdf", "--ask", "=x"}, false},
+        {{"--ip", "h", "report", "--layout", "a.rpr", "--out", "a.pdf", "--ask", "novalue"}, false},
+    };
+    for (const auto& c : cases) {
+        sCliOptions options;
+        EXPECT_EQ(ParseCliOptions(c.args, options).empty(), c.ok) << c.args[2] << " " << c.args.back();
+    }
+    sCliOptions options;
+    ASSERT_EQ(ParseCliOptions({"--ip", "h", "report", "--layout", "a.rpr", "--out", "a.pdf", "--ask", "A=1=2"}, options),
+              "");
+    EXPECT_EQ(options.asks, (std::vector<std::string>{"A=1=2"}));
+}
+
+// The three protocol formats of one read-out; the PDF shows the program's logo.
+TEST(Cli, ProtocolWritesHtmlPdfAndParameterFile)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ASSERT_TRUE(peer.device->setValue("SetColumnTemp_0", {77.5, ""}));
+    TempFolder folder;
+    const std::string pdf = folder.path() + "/GC1.pdf";
+    const std::string html = folder.path() + "/GC1.html";
+    const std::string csv = folder.path() + "/GC1.csv";
+    for (const auto& [option, path] : {std::pair{"--pdf", pdf}, std::pair{"--html", html}, std::pair{"--csv", csv}}) {
+        const CliRun r = run({"--ip", address(peer), "protocol", option, path});
+        ASSERT_EQ(r.code, kExitOk) << option << r.err;
+        EXPECT_NE(r.out.find("variables written to " + path), std::string::npos) << r.out;
+    }
+    const std::string text = pdfTextOf(pdf);
+    EXPECT_NE(text.find("Parameterprotokoll"), std::string::npos);
+    EXPECT_NE(text.find("Sollwert Säulentemperatur"), std::string::npos);
+    EXPECT_NE(text.find("77.5"), std::string::npos);
+    EXPECT_NE(qrn::test::commandOutput("pdfimages -list '" + pdf + "'").find("jpeg"), std::string::npos);
+    std::string page;
+    ASSERT_TRUE(readWholeFile(html, page));
+    EXPECT_NE(page.find("<td>77.5</td>"), std::string::npos);
+    std::string file;
+    ASSERT_TRUE(readWholeFile(csv, file));
+    EXPECT_NE(file.find("SetColumnTemp_0"), std::string::npos);
+
+    // A protocol that cannot be written ends with exit code 6.
+    const CliRun blocked = run({"--ip", address(peer), "protocol", "--pdf", folder.path() + "/no/such/x.pdf"});
+    EXPECT_EQ(blocked.code, kExitOutput) << blocked.err;
+}
+
+TEST(Cli, ReportFillsALayoutWithTheAskAnswersAndListsMissingValues)
+{
+    LivePeer peer(sim::SimDeviceConfig{});
+    ASSERT_TRUE(peer.device->setValue("SetColumnTemp_0", {81.0, ""}));
+    TempFolder folder;
+    const std::string layout = folder.path() + "/Prüfschein.rpr";
+    const std::vector<std::string> rows = {"$(TEXT:t=0.6)Prüfschein $(A:Auftrag)", "$(TEXT)Prüfer: $(A:Prüfer)",
+                                           "$(TEXT)$(N:SetColumnTemp_0) $(W:SetColumnTemp_0) $(E:SetColumnTemp_0)",
+                                           "$(TEXT)$(W:GibtEsNicht)", "$(FF)", "$(TEXT)$(Z:SetColumnTemp_0)"};
+    ASSERT_EQ(writeFileAtomically(layout, EncodeLayoutFile(rows)), "");
+    const std::string pdf = folder.path() + "/out.pdf";
+    const CliRun r = run({"--ip", address(peer), "report", "--layout", layout, "--out", pdf, "--ask", "Auftrag=A-42",
+                          "--ask", "Farbe=rot"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("report of 2 pages written to " + pdf), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("has no ask field Farbe"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Zeile 4: GibtEsNicht: Macro nicht gefunden"), std::string::npos) << r.err;
+    const std::string text = pdfTextOf(pdf);
+    EXPECT_NE(text.find("Prüfschein A-42"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sollwert Säulentemperatur 81.0 °C"), std::string::npos) << text;
+    EXPECT_NE(text.find("###"), std::string::npos);
+
+    const CliRun missing = run({"--ip", address(peer), "report", "--layout", folder.path() + "/none.rpr", "--out", pdf});
+    EXPECT_EQ(missing.code, kExitRefused);
+    EXPECT_NE(missing.err.find("kann " + folder.path() + "/none.rpr nicht öffnen"), std::string::npos) << missing.err;
 }
 
 } // namespace
