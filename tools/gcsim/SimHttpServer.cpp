@@ -1,5 +1,6 @@
 #include "tools/gcsim/SimHttpServer.h"
 
+#include "core/base/StringFormat.h"
 #include "core/usermodbus/UsrMblFile.h"
 
 #include <arpa/inet.h>
@@ -14,21 +15,6 @@
 namespace qrn::sim {
 
 namespace {
-
-std::string htmlEscaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 MHD_Result reply(MHD_Connection* connection, unsigned status, const std::string& body, const char* type)
 {
@@ -196,14 +182,14 @@ void SimHttpServer::stop()
 
 std::string ErrorLogPage(const std::string& deviceName, const std::vector<std::string>& active)
 {
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + htmlEscaped(deviceName)
-                       + " error log</title></head>\n<body><h1>" + htmlEscaped(deviceName) + "</h1>\n";
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(deviceName)
+                       + " error log</title></head>\n<body><h1>" + EscapeHtml(deviceName) + "</h1>\n";
     if (active.empty()) {
         page += "<p>No errors</p>\n";
     } else {
         page += "<ul>\n";
         for (const std::string& line : active)
-            page += "<li>" + htmlEscaped(line) + "</li>\n";
+            page += "<li>" + EscapeHtml(line) + "</li>\n";
         page += "</ul>\n";
     }
     return page + "</body></html>\n";

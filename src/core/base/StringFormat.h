@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace qrn {
 
@@ -9,5 +10,9 @@ namespace qrn {
 // used as formats: they are filled with FillText (core/base/Texts.h).
 std::string formatPrintf(const char* format, va_list args);
 std::string formatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text with the five HTML special characters written as entities, fit for element content and
+// quoted attribute values.
+std::string EscapeHtml(std::string_view text);
 
 } // namespace qrn

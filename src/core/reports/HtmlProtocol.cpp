@@ -32,23 +32,6 @@ sProtocolTitles ProtocolTitles()
     return {LoadText(3609), LoadText(3610), LoadText(3611), LoadText(2303)};
 }
 
-std::string EscapeHtml(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string FileUrl(const std::string& path)
 {
     std::string url = "file://";

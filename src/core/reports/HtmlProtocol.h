@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/StringFormat.h"
 #include "core/reports/ProtocolRows.h"
 
 #include <string>
@@ -18,10 +19,6 @@ struct sProtocolTitles {
 
 // The titles from the text catalog.
 sProtocolTitles ProtocolTitles();
-
-// A device text as HTML text or attribute value: & < > " ' become entities. Names, units, values
-// and site texts come from devices and users; a "<" in one must not open a tag.
-std::string EscapeHtml(std::string_view text);
 
 // The HTML parameter protocol: UTF-8 with byte order mark, one table per group with a heading,
 // paragraphs that ask a printer for a page break before a group that would not fit the page.

@@ -8,6 +8,7 @@
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"
 #include "core/matrix/CVariableMatrix.h"
+#include "ui/controls/CatalogText.h"
 #include "ui/values/CWriteResultRelay.h"
 
 #include <QBrush>
@@ -30,14 +31,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QString textOf(int number, const QStringList& args = {})
-{
-    std::vector<std::string> values;
-    for (const QString& a : args)
-        values.push_back(a.toStdString());
-    return qs(FillText(LoadText(number), values));
 }
 
 } // namespace
@@ -264,7 +257,7 @@ bool CGridValuesModel::setData(const QModelIndex& index, const QVariant& value, 
         return false;
     // The level may have dropped while the cell was open: the gate is asked again here.
     if (!mayEdit(r)) {
-        emit writeMessage(textOf(2315, {row.name}), true);
+        emit writeMessage(catalogText(2315, {row.name}), true);
         emit dataChanged(index, index);
         return false;
     }
@@ -278,7 +271,7 @@ bool CGridValuesModel::setData(const QModelIndex& index, const QVariant& value, 
         emit dataChanged(index, index);
         // The reason comes from the value reader in English (for the command-line tool); the
         // line itself says what was refused, in the user's language.
-        emit writeMessage(textOf(2316, {row.name, text}), true);
+        emit writeMessage(catalogText(2316, {row.name, text}), true);
         return false;
     }
     m_pending[tag] = {row.name, text};
@@ -294,7 +287,7 @@ void CGridValuesModel::onWriteResult(int outcome, int tag)
     const sPendingWrite write = it->second;
     m_pending.erase(it);
     const int number = outcome == kMbWriteOk ? 2312 : outcome == kMbWriteRefused ? 2314 : 2313;
-    emit writeMessage(textOf(number, {write.name, write.text}), outcome != kMbWriteOk);
+    emit writeMessage(catalogText(number, {write.name, write.text}), outcome != kMbWriteOk);
     if (outcome == kMbWriteRefused) {
         // The device's own word for the refusal, as the exception check words it.
         const std::uint8_t illegalData[] = {0x00, 0x90, 0x03};

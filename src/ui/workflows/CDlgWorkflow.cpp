@@ -8,6 +8,7 @@
 #include "core/device/CValueModel.h"
 #include "core/matrix/CMatrixTexts.h"
 #include "core/workflows/PageConventions.h"
+#include "ui/controls/CatalogText.h"
 #include "ui/values/CGridValues.h"
 #include "ui/values/CWriteResultRelay.h"
 #include "ui/workflows/CWorkflowPage.h"
@@ -37,14 +38,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QString textOf(int number, const QStringList& args = {})
-{
-    std::vector<std::string> values;
-    for (const QString& a : args)
-        values.push_back(a.toStdString());
-    return qs(FillText(LoadText(number), values));
 }
 
 // The window's designed size and grid height, in pixels.
@@ -410,14 +403,14 @@ void CDlgWorkflow::writeFields(const std::vector<qrn::sFormField>& fields)
             continue; // an unknown macro is no write
         // The value grid's gate: a disabled field in the page is not what keeps users out.
         if (!MayWriteVariable(level, row.writable)) {
-            emit writeMessage(textOf(2315, {row.name}), true);
+            emit writeMessage(catalogText(2315, {row.name}), true);
             continue;
         }
         const QString text = qs(field.value);
         const int tag = m_nextTag++;
         const std::string error = model.WriteFromText(row.variable, m_device, field.value, true, m_relay, tag);
         if (!error.empty()) {
-            emit writeMessage(textOf(2316, {row.name, text}), true);
+            emit writeMessage(catalogText(2316, {row.name, text}), true);
             continue;
         }
         m_pending[tag] = {row.name, text};
@@ -432,7 +425,7 @@ void CDlgWorkflow::onWriteResult(int outcome, int tag)
     const auto [name, text] = it->second;
     m_pending.erase(it);
     const int number = outcome == qrn::kMbWriteOk ? 2312 : outcome == qrn::kMbWriteRefused ? 2314 : 2313;
-    emit writeMessage(textOf(number, {name, text}), outcome != qrn::kMbWriteOk);
+    emit writeMessage(catalogText(number, {name, text}), outcome != qrn::kMbWriteOk);
 }
 
 void CDlgWorkflow::scanPage()
