@@ -410,18 +410,25 @@ void CChart::zoomTo(const sView& view)
     setView(view);
 }
 
-void CChart::panBy(double dxPixels, double dyPixels)
+chart::sView CChart::pannedView(const chart::sView& from, double dxPixels, double dyPixels) const
 {
     const Layout l = layoutFor(rect(), QFontMetricsF(font()));
     const double dx = l.xMap.toData(l.plot.left() + dxPixels) - l.xMap.toData(l.plot.left());
     const double dy = l.yMap.toData(l.plot.top() + dyPixels) - l.yMap.toData(l.plot.top());
-    sView v = m_view;
+    sView v = from;
     v.x.min += dx;
     v.x.max += dx;
     v.y.min += dy;
     v.y.max += dy;
+    // A chart panned with the right button keeps the data in sight.
     if (m_rightButtonPans)
         v = keptInside(v, m_full);
+    return v;
+}
+
+void CChart::panBy(double dxPixels, double dyPixels)
+{
+    const sView v = pannedView(m_view, dxPixels, dyPixels);
     if (!(v == m_view))
         zoomTo(v);
 }
@@ -1016,17 +1023,7 @@ void CChart::mouseMoveEvent(QMouseEvent* event)
         const QPoint d = *m_panFrom - pos;
         if (d.manhattanLength() > 0 && m_panButton == Qt::RightButton)
             setCursor(Qt::ClosedHandCursor);
-        const Layout l = layoutFor(rect(), QFontMetricsF(font()));
-        const double dx = l.xMap.toData(l.plot.left() + d.x()) - l.xMap.toData(l.plot.left());
-        const double dy = l.yMap.toData(l.plot.top() + d.y()) - l.yMap.toData(l.plot.top());
-        sView v = m_panStart;
-        v.x.min += dx;
-        v.x.max += dx;
-        v.y.min += dy;
-        v.y.max += dy;
-        if (m_rightButtonPans)
-            v = keptInside(v, m_full);
-        m_view = v;
+        m_view = pannedView(m_panStart, d.x(), d.y());
         m_hitsValid = false;
         update();
         return;

@@ -135,6 +135,8 @@ private:
     void placeResetButton();
     QString xText(double x, double step) const;
     void setView(const chart::sView& view);
+    // `from` moved by a drag of so many pixels.
+    chart::sView pannedView(const chart::sView& from, double dxPixels, double dyPixels) const;
     // The model's fixed x and y ranges, where set, replace those of the data.
     void applyFixedRanges();
 
