@@ -74,16 +74,19 @@ TEST_F(ChromRetrieval, CopiesTheSimulatorsChromatogramsOfADateIntoTheArchive)
     const std::string group = r.deviceList().groups().back()->name;
     ASSERT_TRUE(r.listDate(group));
     settle(r);
+    // The newest date holds the analyses since the start and, depending on the time of day, some
+    // of the rounds the device keeps from before; the simulator's own tests count those.
     const auto offered = r.deviceList().findGroup(group)->entries;
-    ASSERT_EQ(offered.size(), 6u + 5u);
+    ASSERT_FALSE(offered.empty());
+    const int count = static_cast<int>(offered.size());
 
     CChromRetrieval::sCopyPlan plan = r.planCopy(offered);
     EXPECT_EQ(plan.existing, 0);
-    EXPECT_EQ(r.startCopy(plan, true), 11);
+    EXPECT_EQ(r.startCopy(plan, true), count);
     settle(r);
     EXPECT_EQ(r.copyPosition(), r.copyTotal());
-    EXPECT_EQ(r.pcList().size(), 11u);
-    EXPECT_EQ(filesIn(folder).size(), 22u); // no temporary file left
+    EXPECT_EQ(r.pcList().size(), offered.size());
+    EXPECT_EQ(filesIn(folder).size(), 2 * offered.size()); // no temporary file left
     for (const auto& c : offered)
         EXPECT_EQ(c->loadState, CChrom::kOnDisk);
     auto local = r.pcList().all().front();
@@ -93,7 +96,7 @@ TEST_F(ChromRetrieval, CopiesTheSimulatorsChromatogramsOfADateIntoTheArchive)
 
     // A second copy finds them all; without overwriting nothing is queued.
     plan = r.planCopy(offered);
-    EXPECT_EQ(plan.existing, 11);
+    EXPECT_EQ(plan.existing, count);
     EXPECT_EQ(r.startCopy(plan, false), 0);
 }
 
